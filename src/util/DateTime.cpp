@@ -1,0 +1,34 @@
+#include "util/DateTime.h"
+
+#include <cmath>
+
+namespace {
+const QDate kEpoch(1899, 12, 30);
+constexpr double kMsPerDay = 86400000.0;
+} // namespace
+
+namespace DateTime {
+
+double fromQDateTime(const QDateTime& local) {
+    // The wall-clock reading counts, not the UTC instant: days and time of day as the clock shows.
+    qint64 days = kEpoch.daysTo(local.date());
+    double ms = local.time().msecsSinceStartOfDay();
+    return static_cast<double>(days) + ms / kMsPerDay;
+}
+
+QDateTime toQDateTime(double days) {
+    double whole = std::floor(days);
+    auto ms = static_cast<qint64>(std::llround((days - whole) * kMsPerDay));
+    QDate date = kEpoch.addDays(static_cast<qint64>(whole));
+    if (ms >= static_cast<qint64>(kMsPerDay)) {
+        date = date.addDays(1);
+        ms -= static_cast<qint64>(kMsPerDay);
+    }
+    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+}
+
+QString formatTime(double days, const QString& format) {
+    return toQDateTime(days).toString(format);
+}
+
+} // namespace DateTime

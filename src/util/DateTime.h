@@ -1,0 +1,16 @@
+#pragma once
+
+#include <QDateTime>
+
+// Date-times are doubles counting days since 1899-12-30 00:00 local time, the fraction being the
+// time of day; spans are doubles in days.
+namespace DateTime {
+
+constexpr double kSecond = 1.0 / 86400.0;
+
+double fromQDateTime(const QDateTime& local);
+QDateTime toQDateTime(double days);
+// "hh:mm" of the time of day of a date-time.
+QString formatTime(double days, const QString& format);
+
+} // namespace DateTime
