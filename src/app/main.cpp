@@ -1,6 +1,16 @@
+#include "app/TfrmMain.h"
+
 #include <QApplication>
+#include <QTimer>
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
-    return 0;
+    QApplication::setApplicationName("Kandelo");
+    TfrmMain frmMain(QApplication::applicationFilePath(), QApplication::arguments().mid(1));
+    frmMain.showMaximized();
+    // exit(), not quit(): quit() would close the window and so save Config.ini, which this
+    // path must not do.
+    if (frmMain.exitRequested())
+        QTimer::singleShot(0, &app, [] { QApplication::exit(0); });
+    return QApplication::exec();
 }

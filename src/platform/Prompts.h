@@ -9,9 +9,9 @@ class QDialog;
 // What a file dialog is asked to show.
 struct FileDialogSpec {
     QString caption;
-    QString directory;         // initial folder
-    QString filter;            // Qt filter text, entries separated by ";;"
-    QString defaultSuffix;     // without the dot
+    QString directory;     // initial folder
+    QString filter;        // Qt filter text, entries separated by ";;"
+    QString defaultSuffix; // without the dot
     bool overwritePrompt = false;
 };
 

@@ -36,8 +36,8 @@ std::optional<QString> keyOf(const QString& line) {
 
 QString valueOf(const QString& line) {
     QString value = line.mid(line.indexOf('=') + 1).trimmed();
-    if (value.size() >= 2 && ((value.startsWith('"') && value.endsWith('"')) ||
-                              (value.startsWith('\'') && value.endsWith('\''))))
+    if (value.size() >= 2 &&
+        ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
         value = value.mid(1, value.size() - 2);
     return value.left(kMaxValueLength);
 }

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// What the program's parameters ask for.
+struct CommandLine {
+    bool exitRequested = false;
+    // A data file to attach to tester 1 once the window is shown; empty when none.
+    QString fileToOpen;
+
+    // Parameters after the program name, taken in order and compared in lower case: "exit" asks
+    // the program to end after start-up; an absolute path names the data file (a later one wins);
+    // "open" only announces the path that follows it, so alone it opens nothing; network paths
+    // ("//host/...") and relative names are ignored.
+    static CommandLine parse(const QStringList& parameters);
+};

@@ -1,0 +1,307 @@
+#include "app/TfrmMain.h"
+
+#include "platform/BandChart.h"
+#include "platform/ErrorGuard.h"
+#include "platform/HtmlStatusBar.h"
+#include "platform/LedNumber.h"
+#include "platform/QtPrompts.h"
+#include "platform/ToolPanelTab.h"
+#include "tester/TfamLampTester.h"
+#include "util/Clock.h"
+#include "util/IniFile.h"
+#include "util/MyUtils.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenuBar>
+#include <QShortcut>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QVBoxLayout>
+
+namespace {
+const QString kInitialStatus =
+    R"(<p align="left"><B><I><FONT SIZE="12" COLOR="clBlack">StatusBar</FONT></i></b></p>)";
+}
+
+TfrmMain::TfrmMain(const QString& programFile, const QStringList& parameters, Prompts* prompts,
+                   const Clock* clock)
+    : m_ownPrompts(prompts ? nullptr : std::make_unique<QtPrompts>(this)),
+      m_ownClock(clock ? nullptr : std::make_unique<SystemClock>()),
+      m_prompts(prompts ? *prompts : *m_ownPrompts), m_clock(clock ? *clock : *m_ownClock),
+      m_programFile(QFileInfo(programFile).absoluteFilePath()) {
+    setObjectName("frmMain");
+    setWindowTitle("Kandelo");
+    QFont font("Tahoma");
+    font.setPixelSize(15);
+    setFont(font);
+    resize(1540 * 96 / 120, 825 * 96 / 120);
+
+    auto* central = new QWidget(this);
+    auto* layout = new QVBoxLayout(central);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    PageControl1 = new QStackedWidget(central);
+    PageControl1->setObjectName("PageControl1");
+    TabSet1 = new QTabBar(central);
+    TabSet1->setObjectName("TabSet1");
+    TabSet1->setShape(QTabBar::RoundedSouth);
+    QFont tabFont("Tahoma");
+    tabFont.setPixelSize(11);
+    tabFont.setBold(true);
+    TabSet1->setFont(tabFont);
+    TabSet1->setExpanding(false);
+    layout->addWidget(PageControl1, 1);
+    layout->addWidget(TabSet1);
+    setCentralWidget(central);
+    AdvOfficeStatusBar1 = new HtmlStatusBar(this);
+    AdvOfficeStatusBar1->setObjectName("AdvOfficeStatusBar1");
+    AdvOfficeStatusBar1->setPanelText(kInitialStatus);
+    setStatusBar(AdvOfficeStatusBar1);
+    buildMenus();
+    connect(TabSet1, &QTabBar::currentChanged, this,
+            [this](int index) { guarded(m_prompts, [&] { TabSet1Change(index); }); });
+
+    FormCreate(parameters);
+}
+
+TfrmMain::~TfrmMain() {
+    FormDestroy();
+}
+
+void TfrmMain::buildMenus() {
+    auto action = [this](QMenu* menu, const QString& name, const QString& caption, const QString& keys,
+                         void (TfrmMain::*handler)()) {
+        // The shortcut is shown in the menu; the key itself goes through addShortcut so the menu's
+        // enabling rule runs first, as when the menu is opened.
+        auto* item = menu->addAction(keys.isEmpty() ? caption : caption + "\t" + keys);
+        item->setObjectName(name);
+        if (handler)
+            connect(item, &QAction::triggered, this,
+                    [this, handler] { guarded(m_prompts, [&] { (this->*handler)(); }); });
+        if (!keys.isEmpty())
+            addShortcut(keys, menu, item);
+        return item;
+    };
+    File1 = menuBar()->addMenu("&File");
+    File1->setObjectName("File1");
+    New1 = action(File1, "New1", "New", "Ctrl+N", nullptr);
+    Open1 = action(File1, "Open1", "Open", "Ctrl+O", nullptr);
+    File1->addSeparator()->setObjectName("N2");
+    SaveAs1 = action(File1, "SaveAs1", "Save As", "Ctrl+S", nullptr);
+    ExporttoXlsTemplate =
+        action(File1, "ExporttoXlsTemplate", "Export to Excel using template", "Ctrl+T", nullptr);
+    Export1 = action(File1, "Export1", "Export to Excel", "Ctrl+E", nullptr);
+    File1->addSeparator()->setObjectName("N1");
+    Exit1 = action(File1, "Exit1", "Exit", QString(), &TfrmMain::Exit1Click);
+
+    Tools1 = menuBar()->addMenu("&Tools");
+    Tools1->setObjectName("Tools1");
+    Communication1 = action(Tools1, "Communication1", "Communication", "Ctrl+C", nullptr);
+    UnhidePanel1 = action(Tools1, "UnhidePanel1", "Unhide Panel", "Ctrl+P", &TfrmMain::UnhidePanel1Click);
+    NewTester1 = action(Tools1, "NewTester1", "Add New Tester", QString(), &TfrmMain::NewTester1Click);
+
+    Help1 = menuBar()->addMenu("&Help");
+    Help1->setObjectName("Help1");
+    About1 = action(Help1, "About1", "About", QString(), nullptr);
+
+    connect(File1, &QMenu::aboutToShow, this, [this] { guarded(m_prompts, [&] { File1Click(); }); });
+    connect(Tools1, &QMenu::aboutToShow, this, [this] { guarded(m_prompts, [&] { Tools1Click(); }); });
+}
+
+void TfrmMain::addShortcut(const QString& keys, QMenu* menu, QAction* action) {
+    auto* shortcut = new QShortcut(QKeySequence(keys), this);
+    connect(shortcut, &QShortcut::activated, this, [this, menu, action] {
+        guarded(m_prompts, [&] {
+            if (menu == File1)
+                File1Click();
+            else if (menu == Tools1)
+                Tools1Click();
+        });
+        if (action->isEnabled())
+            action->trigger();
+    });
+}
+
+QString TfrmMain::configFileName() const {
+    return m_appDataPath + "Config.ini";
+}
+
+void TfrmMain::FormCreate(const QStringList& parameters) {
+    try {
+        RegisterFileAssociation("fdb", m_programFile, "fdbfileicon.ico");
+    } catch (...) {
+        // The desktop registration is a convenience; the program works without it.
+    }
+    m_fileToOpen.clear();
+    m_appDataPath = QFileInfo(m_programFile).absolutePath() + "/";
+    m_docDataPath = m_appDataPath;
+    QDir docs(m_docDataPath);
+    if (!docs.exists("Data")) {
+        docs.mkdir("Data");
+        docs.mkdir("XLS");
+    }
+    int count = IniFile(configFileName()).readInteger("TestUnit", "Count", 1);
+    // Every command acts on the active tester, so there is always at least one page.
+    count = std::max(count, 1);
+    for (int i = 0; i < count; ++i)
+        AddTesterPage();
+    PageControl1->setCurrentIndex(0);
+    TabSet1->setCurrentIndex(0);
+
+    CommandLine commandLine = CommandLine::parse(parameters);
+    m_exitRequested = commandLine.exitRequested;
+    m_fileToOpen = commandLine.fileToOpen;
+}
+
+QString TfrmMain::portDevice(int number) const {
+    QString device = IniFile(configFileName()).readString("Ports", QString("COM%1").arg(number), QString());
+    if (!device.isEmpty())
+        return device;
+    if (number >= 1 && number <= 4)
+        return QString("/dev/ttyS%1").arg(number - 1);
+    return QString("COM%1").arg(number);
+}
+
+void TfrmMain::AddTesterPage() {
+    const int n = PageControl1->count() + 1;
+    if (n > kMaxTesters)
+        return;
+    auto* sheet = new QWidget(PageControl1);
+    sheet->setObjectName(QString("TabSheet%1").arg(n));
+    sheet->setProperty("tag", n);
+    sheet->setWindowTitle(QString("Test Unit %1").arg(n));
+    auto* sheetLayout = new QVBoxLayout(sheet);
+    sheetLayout->setContentsMargins(0, 0, 0, 0);
+    PageControl1->addWidget(sheet);
+    PageControl1->setCurrentIndex(n - 1);
+    {
+        QSignalBlocker block(TabSet1);
+        TabSet1->addTab(QString("Test Unit %1").arg(n));
+        TabSet1->setCurrentIndex(n - 1);
+    }
+
+    auto* frame =
+        new TfamLampTester(sheet, m_clock, m_prompts, [this](int number) { return portDevice(number); });
+    frame->setObjectName(QString("famLampTester%1").arg(n));
+    sheetLayout->addWidget(frame);
+
+    LoadTesterSettings(n);
+    frame->A.clear();
+    frame->Stopped = true;
+    frame->readSpansFromLists();
+    frame->Chart1->setTimeStep(frame->Step);
+    for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
+        frame->vpLED(lamp)->setText(QString());
+}
+
+void TfrmMain::NewTester1Click() {
+    AddTesterPage();
+}
+
+int TfrmMain::testerCount() const {
+    return PageControl1->count();
+}
+
+TfamLampTester* TfrmMain::tester(int n) const {
+    return findChild<TfamLampTester*>(QString("famLampTester%1").arg(n));
+}
+
+TfamLampTester* TfrmMain::activeTester() const {
+    return tester(PageControl1->currentIndex() + 1);
+}
+
+void TfrmMain::TabSet1Change(int NewTab) {
+    PageControl1->setCurrentIndex(NewTab);
+}
+
+void TfrmMain::LoadTesterSettings(int N) {
+    IniFile configFile(configFileName());
+    const QString section = QString("Setup%1").arg(N);
+    TfamLampTester* T = tester(N);
+    T->ApdComPort1->setComNumber(static_cast<quint16>(configFile.readInteger(section, "Port", 0)));
+    T->chbDrawAll->setChecked(configFile.readBool(section, "DrawAll", true));
+    const std::pair<QComboBox*, std::pair<const char*, const char*>> lists[] = {
+        {T->cbxViewWindow, {"ViewWindow", "OneHour"}},
+        {T->cbxStep, {"Step", "OneMinute"}},
+        {T->cbxScroll, {"Scroll", "ThirtySeconds"}}};
+    for (const auto& [list, keyAndDefault] : lists) {
+        const QString value = configFile.readString(section, keyAndDefault.first, keyAndDefault.second);
+        list->setCurrentIndex(list->findText(value, Qt::MatchFixedString));
+    }
+}
+
+void TfrmMain::SaveTesterSettings(int N, IniFile& configFile) {
+    const QString section = QString("Setup%1").arg(N);
+    TfamLampTester* T = tester(N);
+    configFile.writeInteger(section, "Port", T->ApdComPort1->comNumber());
+    configFile.writeBool(section, "DrawAll", T->chbDrawAll->isChecked());
+    configFile.writeString(section, "ViewWindow", T->cbxViewWindow->currentText());
+    configFile.writeString(section, "Step", T->cbxStep->currentText());
+    configFile.writeString(section, "Scroll", T->cbxScroll->currentText());
+}
+
+void TfrmMain::File1Click() {
+    // Data-file commands join the data-file issue; until then nothing has a database set.
+    TfamLampTester* T = activeTester();
+    const bool enabled = T != nullptr && T->Stopped && false;
+    SaveAs1->setEnabled(enabled);
+    ExporttoXlsTemplate->setEnabled(enabled);
+}
+
+void TfrmMain::Tools1Click() {
+    TfamLampTester* T = activeTester();
+    UnhidePanel1->setEnabled(T != nullptr && T->AdvToolPanelTab1->isPanelHidden(0));
+}
+
+void TfrmMain::UnhidePanel1Click() {
+    if (TfamLampTester* T = activeTester())
+        T->AdvToolPanelTab1->showAllPanels();
+}
+
+void TfrmMain::Exit1Click() {
+    close();
+}
+
+void TfrmMain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (!m_shown) {
+        m_shown = true;
+        guarded(m_prompts, [&] { FormShow(); });
+    }
+}
+
+void TfrmMain::FormShow() {}
+
+void TfrmMain::closeEvent(QCloseEvent* event) {
+    FormClose();
+    event->accept();
+}
+
+void TfrmMain::FormClose() {
+    // A Config.ini that cannot be written is reported once; the data files are still closed and
+    // the program still ends, so the operator is never left with a window that cannot close.
+    try {
+        IniFile configFile(configFileName());
+        configFile.writeInteger("TestUnit", "Count", testerCount());
+        for (int n = 1; n <= testerCount(); ++n) {
+            tester(n)->Stopped = true;
+            SaveTesterSettings(n, configFile);
+        }
+    } catch (const std::exception& error) {
+        m_prompts.errorBox(errorMessage(error));
+    }
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->Stopped = true;
+}
+
+void TfrmMain::FormDestroy() {
+    for (int n = 1; n <= testerCount(); ++n) {
+        tester(n)->A.clear();
+        tester(n)->Stopped = true;
+    }
+}

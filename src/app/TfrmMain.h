@@ -1,0 +1,96 @@
+#pragma once
+
+#include "app/CommandLine.h"
+
+#include <QMainWindow>
+#include <memory>
+
+class Clock;
+class HtmlStatusBar;
+class IniFile;
+class Prompts;
+class QAction;
+class QMenu;
+class QStackedWidget;
+class QTabBar;
+class TfamLampTester;
+
+// The program's main window: owns the tester pages, the menus and the services, and runs
+// start-up and shut-down.
+class TfrmMain : public QMainWindow {
+    Q_OBJECT
+public:
+    static constexpr int kMaxTesters = 4;
+
+    // programFile locates the program folder; parameters are the command line after the program
+    // name. prompts and clock default to the real ones; tests pass their own.
+    TfrmMain(const QString& programFile, const QStringList& parameters, Prompts* prompts = nullptr,
+             const Clock* clock = nullptr);
+    ~TfrmMain() override;
+
+    // Components.
+    QStackedWidget* PageControl1 = nullptr;
+    QTabBar* TabSet1 = nullptr;
+    HtmlStatusBar* AdvOfficeStatusBar1 = nullptr;
+    QMenu* File1 = nullptr;
+    QMenu* Tools1 = nullptr;
+    QMenu* Help1 = nullptr;
+    QAction* New1 = nullptr;
+    QAction* Open1 = nullptr;
+    QAction* SaveAs1 = nullptr;
+    QAction* ExporttoXlsTemplate = nullptr;
+    QAction* Export1 = nullptr;
+    QAction* Exit1 = nullptr;
+    QAction* Communication1 = nullptr;
+    QAction* UnhidePanel1 = nullptr;
+    QAction* NewTester1 = nullptr;
+    QAction* About1 = nullptr;
+
+    const QString& AppDataPath() const { return m_appDataPath; }
+    const QString& DocDataPath() const { return m_docDataPath; }
+    const QString& currentFile() const { return m_currentFile; }
+    const QString& fileToOpen() const { return m_fileToOpen; }
+    bool exitRequested() const { return m_exitRequested; }
+    QString configFileName() const;
+
+    int testerCount() const;
+    // Tester n counts from 1; null when there is no such page.
+    TfamLampTester* tester(int n) const;
+    // The tester of the active page.
+    TfamLampTester* activeTester() const;
+
+    void AddTesterPage();
+    void NewTester1Click();
+    void TabSet1Change(int NewTab);
+    void File1Click();
+    void Tools1Click();
+    void UnhidePanel1Click();
+    void Exit1Click();
+    void LoadTesterSettings(int N);
+    void SaveTesterSettings(int N, IniFile& configFile);
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+
+private:
+    void FormCreate(const QStringList& parameters);
+    void FormShow();
+    void FormClose();
+    void FormDestroy();
+    void buildMenus();
+    void addShortcut(const QString& keys, QMenu* menu, QAction* action);
+    QString portDevice(int number) const;
+
+    std::unique_ptr<Prompts> m_ownPrompts;
+    std::unique_ptr<Clock> m_ownClock;
+    Prompts& m_prompts;
+    const Clock& m_clock;
+    QString m_programFile;
+    QString m_appDataPath;
+    QString m_docDataPath;
+    QString m_currentFile;
+    QString m_fileToOpen;
+    bool m_exitRequested = false;
+    bool m_shown = false;
+};

@@ -1,0 +1,209 @@
+#include "platform/BandChart.h"
+
+#include "platform/DayTimeTicker.h"
+
+namespace {
+
+const QColor kBackground(70, 70, 70);
+const QColor kLampColors[BandChart::kLamps] = {Qt::red, Qt::blue, QColor(0, 255, 255), Qt::yellow,
+                                               QColor(0, 255, 64)};
+const QString kFontFamily = QStringLiteral("Verdana");
+constexpr int kRepaintIntervalMs = 100;
+
+void styleAxis(QCPAxis* axis) {
+    axis->setBasePen(QPen(Qt::white, 1));
+    axis->setTickPen(QPen(Qt::white, 1));
+    axis->setSubTickPen(QPen(Qt::white, 1));
+    axis->setTickLabelColor(Qt::white);
+    axis->setLabelColor(Qt::white);
+    axis->setTickLabelFont(QFont(kFontFamily, 8));
+    axis->setLabelFont(QFont(kFontFamily, 9, QFont::Bold));
+    axis->grid()->setPen(QPen(QColor(110, 110, 110), 1, Qt::DotLine));
+}
+
+} // namespace
+
+BandChart::BandChart(QWidget* parent) : QCustomPlot(parent), m_ticker(new DayTimeTicker) {
+    setBackground(kBackground);
+    setNoAntialiasingOnDrag(true);
+    setPlottingHint(QCP::phFastPolylines, true);
+    buildBands();
+    buildTexts();
+    setTimeRange(0, 60);
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(kRepaintIntervalMs);
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] { replot(QCustomPlot::rpQueuedReplot); });
+}
+
+BandChart::~BandChart() = default;
+
+void BandChart::buildBands() {
+    plotLayout()->clear();
+    plotLayout()->setRowSpacing(6);
+    auto* margins = new QCPMarginGroup(this);
+    for (int lamp = 1; lamp <= kLamps; ++lamp) {
+        auto* rect = new QCPAxisRect(this);
+        m_bands[lamp - 1] = rect;
+        plotLayout()->addElement(lamp, 0, rect);
+        rect->setBackground(kBackground);
+        rect->setRangeDrag(Qt::Horizontal);
+        rect->setRangeZoom(Qt::Horizontal);
+        rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+        rect->setMargins(QMargins(0, 4, 0, 4));
+        // Only the lowest band keeps room for the time labels.
+        rect->setAutoMargins(lamp == kLamps ? QCP::msLeft | QCP::msRight | QCP::msBottom
+                                            : QCP::msLeft | QCP::msRight);
+
+        QCPAxis* value = rect->axis(QCPAxis::atLeft);
+        styleAxis(value);
+        value->setRange(0, kValueMax);
+        value->setLabel(QString("Lamp %1").arg(lamp));
+        value->setLabelColor(kLampColors[lamp - 1]);
+
+        QCPAxis* time = rect->axis(QCPAxis::atBottom);
+        styleAxis(time);
+        time->setTicker(m_ticker);
+        time->setTickLabels(lamp == kLamps);
+        time->setTickLabelRotation(90);
+        if (lamp == kLamps)
+            time->setLabel("Time");
+        connect(time, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &BandChart::followTimeRange);
+
+        // The lower edge of each upper band, as a fixed line.
+        if (lamp != kLamps) {
+            auto* edge = new QCPItemLine(this);
+            edge->setClipAxisRect(rect);
+            edge->setPen(QPen(kLampColors[lamp - 1], 1));
+            for (QCPItemPosition* end : {edge->start, edge->end}) {
+                end->setAxes(time, value);
+                end->setAxisRect(rect);
+                end->setTypeX(QCPItemPosition::ptAxisRectRatio);
+                end->setTypeY(QCPItemPosition::ptPlotCoords);
+            }
+            edge->start->setCoords(0, 0);
+            edge->end->setCoords(1, 0);
+        }
+
+        QCPGraph* graph = addGraph(time, value);
+        graph->setName(QString("Lamp %1").arg(lamp));
+        graph->setPen(QPen(kLampColors[lamp - 1], 1));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setAdaptiveSampling(true);
+        m_series[lamp - 1] = graph;
+    }
+    plotLayout()->setRowStretchFactor(0, 0.001);
+}
+
+void BandChart::buildTexts() {
+    m_title = new QCPTextElement(this, QString(), QFont(kFontFamily, 9));
+    m_title->setTextColor(Qt::white);
+    plotLayout()->addElement(0, 0, m_title);
+
+    auto* bottom = new QCPLayoutGrid;
+    plotLayout()->addElement(kLamps + 1, 0, bottom);
+    plotLayout()->setRowStretchFactor(kLamps + 1, 0.001);
+    QFont footFont(kFontFamily);
+    footFont.setPixelSize(16);
+    footFont.setBold(true);
+    footFont.setItalic(true);
+    m_foot = new QCPTextElement(this, "00:00:00", footFont);
+    m_foot->setTextColor(QColor(255, 15, 15));
+    m_foot->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont noteFont(kFontFamily, 8);
+    noteFont.setBold(true);
+    noteFont.setItalic(true);
+    noteFont.setUnderline(true);
+    m_annotation = new QCPTextElement(this, "Click and drag bottom axis to scroll left or right ", noteFont);
+    m_annotation->setTextColor(Qt::white);
+    m_annotation->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+    bottom->addElement(0, 0, m_foot);
+    bottom->addElement(0, 1, m_annotation);
+}
+
+QList<QCPAxis*> BandChart::customAxes() const {
+    return {lampAxis(4), lampAxis(3), lampAxis(2), lampAxis(1)};
+}
+
+void BandChart::addPoint(int lamp, double x, double y) {
+    const int i = lamp - 1;
+    if (m_series[i]->dataCount() == 0) {
+        m_maxX[i] = x;
+        m_minX[i] = x;
+    } else {
+        m_maxX[i] = std::max(m_maxX[i], x);
+        m_minX[i] = std::min(m_minX[i], x);
+    }
+    m_series[i]->addData(x, y);
+}
+
+void BandChart::clearSeries(int lamp) {
+    m_series[lamp - 1]->data()->clear();
+    m_maxX[lamp - 1] = 0;
+    m_minX[lamp - 1] = 0;
+}
+
+void BandChart::setTimeRange(double a, double b) {
+    timeAxis()->setRange(std::min(a, b), std::max(a, b));
+}
+
+void BandChart::followTimeRange(const QCPRange& range) {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    for (QCPAxisRect* rect : m_bands)
+        rect->axis(QCPAxis::atBottom)->setRange(range);
+    m_syncing = false;
+}
+
+void BandChart::setTimeStep(double days) {
+    m_ticker->setStep(days);
+}
+
+double BandChart::timeStep() const {
+    return m_ticker->step();
+}
+
+void BandChart::setValueRange(int lamp, double a, double b) {
+    lampAxis(lamp)->setRange(std::min(a, b), std::max(a, b));
+}
+
+void BandChart::setTitleText(const QString& text) {
+    m_title->setText(text);
+}
+
+QString BandChart::titleText() const {
+    return m_title->text();
+}
+
+void BandChart::setFootText(const QString& text) {
+    m_foot->setText(text);
+}
+
+QString BandChart::footText() const {
+    return m_foot->text();
+}
+
+void BandChart::setDrawAllPoints(bool drawAll) {
+    m_drawAll = drawAll;
+}
+
+QRect BandChart::SeriesBandRect(int lamp) const {
+    return band(lamp)->rect();
+}
+
+void BandChart::resizeEvent(QResizeEvent* event) {
+    // A rotated "hh:mm" label needs about this many pixels across.
+    constexpr int kLabelPitch = 18;
+    m_ticker->setMaxTicks(width() / kLabelPitch);
+    QCustomPlot::resizeEvent(event);
+}
+
+void BandChart::requestRepaint() {
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start();
+}
+
+void BandChart::repaintNow() {
+    m_repaintTimer.stop();
+    replot(QCustomPlot::rpImmediateRefresh);
+}

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QTimer>
+#include <array>
+#include <qcustomplot.h>
+
+class DayTimeTicker;
+
+// A chart of five lamps against time, one horizontal band per lamp, each band with its own value
+// axis and all sharing one time axis. X values are day-count date-times. Each lamp's line is
+// clipped to its own band. Adding points never repaints: repaints are coalesced on a short timer
+// (requestRepaint) or done at once (repaintNow).
+class BandChart : public QCustomPlot {
+    Q_OBJECT
+public:
+    static constexpr int kLamps = 5;
+    static constexpr double kValueMax = 2100;
+
+    explicit BandChart(QWidget* parent = nullptr);
+    ~BandChart() override;
+
+    // lamp counts from 1.
+    QCPAxisRect* band(int lamp) const { return m_bands[lamp - 1]; }
+    QCPAxis* lampAxis(int lamp) const { return band(lamp)->axis(QCPAxis::atLeft); }
+    // The value axes of lamps 4, 3, 2 and 1, in that order; lamp 5's is the chart's left axis.
+    QList<QCPAxis*> customAxes() const;
+    // The time axis that shows labels (under the lowest band); every band follows its range.
+    QCPAxis* timeAxis() const { return band(kLamps)->axis(QCPAxis::atBottom); }
+    QCPGraph* series(int lamp) const { return m_series[lamp - 1]; }
+
+    void addPoint(int lamp, double x, double y);
+    void clearSeries(int lamp);
+    int pointCount(int lamp) const { return series(lamp)->dataCount(); }
+    // Largest and smallest X of a lamp's points; 0 when it has none.
+    double maxX(int lamp) const { return m_maxX[lamp - 1]; }
+    double minX(int lamp) const { return m_minX[lamp - 1]; }
+
+    // Sets the time range; the smaller value becomes the minimum.
+    void setTimeRange(double a, double b);
+    QCPRange timeRange() const { return timeAxis()->range(); }
+    void setTimeStep(double days);
+    double timeStep() const;
+    void setValueRange(int lamp, double a, double b);
+
+    void setTitleText(const QString& text);
+    QString titleText() const;
+    void setFootText(const QString& text);
+    QString footText() const;
+    void setDrawAllPoints(bool drawAll);
+    bool drawAllPoints() const { return m_drawAll; }
+
+    // The pixel rectangle of a lamp's band: its time axis' span across, its value axis' span down.
+    QRect SeriesBandRect(int lamp) const;
+
+    void requestRepaint();
+    void repaintNow();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
+private:
+    void buildBands();
+    void buildTexts();
+    void followTimeRange(const QCPRange& range);
+
+    std::array<QCPAxisRect*, kLamps> m_bands{};
+    std::array<QCPGraph*, kLamps> m_series{};
+    std::array<double, kLamps> m_maxX{};
+    std::array<double, kLamps> m_minX{};
+    QSharedPointer<DayTimeTicker> m_ticker;
+    QCPTextElement* m_title = nullptr;
+    QCPTextElement* m_foot = nullptr;
+    QCPTextElement* m_annotation = nullptr;
+    QTimer m_repaintTimer;
+    bool m_drawAll = true;
+    bool m_syncing = false;
+};

@@ -1,0 +1,29 @@
+#include "platform/DayTimeTicker.h"
+
+#include "util/DateTime.h"
+
+#include <cmath>
+
+double DayTimeTicker::getTickStep(const QCPRange& range) {
+    if (m_step <= 0)
+        return range.size();
+    double count = range.size() / m_step;
+    if (count <= m_maxTicks)
+        return m_step;
+    return m_step * std::ceil(count / m_maxTicks);
+}
+
+QString DayTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
+    return DateTime::formatTime(tick, m_format);
+}
+
+QVector<double> DayTimeTicker::createTickVector(double tickStep, const QCPRange& range) {
+    QVector<double> ticks;
+    if (tickStep <= 0 || !std::isfinite(range.lower) || !std::isfinite(range.upper))
+        return ticks;
+    const int count = static_cast<int>(std::floor(range.size() / tickStep + 1e-9));
+    ticks.reserve(count + 1);
+    for (int i = 0; i <= count; ++i)
+        ticks.append(range.lower + i * tickStep);
+    return ticks;
+}

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QWidget>
+
+// A round indicator light: lit in its lit colour, dark otherwise.
+class StatusLight : public QWidget {
+    Q_OBJECT
+public:
+    explicit StatusLight(QWidget* parent = nullptr);
+
+    bool lit() const { return m_lit; }
+    void setLit(bool lit);
+    void setLitColor(const QColor& color) { m_litColor = color; }
+
+    QSize sizeHint() const override { return {18, 18}; }
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    bool m_lit = false;
+    QColor m_litColor = Qt::green;
+};

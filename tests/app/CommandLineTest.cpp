@@ -1,0 +1,27 @@
+#include "app/CommandLine.h"
+
+#include <gtest/gtest.h>
+
+TEST(CommandLine, TakesTheLastAbsolutePathAndTheExitWordInAnyCase) {
+    struct Case {
+        QStringList parameters;
+        bool exit;
+        QString file;
+    };
+    const Case cases[] = {
+        {{}, false, ""},
+        {{"/runs/a.fdb"}, false, "/runs/a.fdb"},
+        {{"runs/a.fdb"}, false, ""},
+        {{"//server/share/a.fdb"}, false, ""},
+        {{"/runs/a.fdb", "/runs/b.fdb"}, false, "/runs/b.fdb"},
+        {{"EXIT"}, true, ""},
+        {{"Exit", "/runs/a.fdb"}, true, "/runs/a.fdb"},
+        {{"open", "/runs/a.fdb"}, false, "/runs/a.fdb"},
+        {{"OPEN"}, false, ""},
+    };
+    for (const Case& c : cases) {
+        CommandLine line = CommandLine::parse(c.parameters);
+        EXPECT_EQ(line.exitRequested, c.exit) << c.parameters.join(' ').toStdString();
+        EXPECT_EQ(line.fileToOpen, c.file) << c.parameters.join(' ').toStdString();
+    }
+}

@@ -1,0 +1,45 @@
+#include "ScriptedPrompts.h"
+
+namespace {
+template <typename T> T takeOr(std::deque<T>& answers, T fallback) {
+    if (answers.empty())
+        return fallback;
+    T answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+} // namespace
+
+void ScriptedPrompts::errorBox(const QString& text) {
+    errors.append(text);
+}
+
+bool ScriptedPrompts::confirm(const QString& text) {
+    confirmations.append(text);
+    return takeOr(confirmAnswers, false);
+}
+
+std::optional<QString> ScriptedPrompts::textPrompt(const QString& caption, const QString&, const QString&) {
+    textCaptions.append(caption);
+    return takeOr<std::optional<QString>>(textAnswers, std::nullopt);
+}
+
+std::optional<FileDialogAnswer> ScriptedPrompts::openFile(const FileDialogSpec& spec) {
+    fileDialogs.push_back(spec);
+    return takeOr<std::optional<FileDialogAnswer>>(fileAnswers, std::nullopt);
+}
+
+std::optional<FileDialogAnswer> ScriptedPrompts::saveFile(const FileDialogSpec& spec) {
+    fileDialogs.push_back(spec);
+    return takeOr<std::optional<FileDialogAnswer>>(fileAnswers, std::nullopt);
+}
+
+std::optional<int> ScriptedPrompts::choose(const ChoiceSpec& spec) {
+    choices.push_back(spec);
+    return takeOr<std::optional<int>>(choiceAnswers, std::nullopt);
+}
+
+int ScriptedPrompts::execDialog(QDialog& dialog) {
+    auto answer = takeOr<std::function<int(QDialog&)>>(dialogAnswers, nullptr);
+    return answer ? answer(dialog) : QDialog::Rejected;
+}

@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/Prompts.h"
+
+#include <QDialog>
+#include <deque>
+#include <functional>
+
+// Prompts answered by the test: every question takes the next scripted answer of its kind and
+// is recorded; a question without an answer left is a cancel (and is recorded too).
+class ScriptedPrompts final : public Prompts {
+public:
+    QStringList errors;        // texts of the error boxes shown
+    QStringList confirmations; // texts of the Yes/No questions asked
+    QStringList textCaptions;  // captions of the text prompts shown
+    std::vector<FileDialogSpec> fileDialogs;
+    std::vector<ChoiceSpec> choices;
+
+    std::deque<bool> confirmAnswers;
+    std::deque<std::optional<QString>> textAnswers;
+    std::deque<std::optional<FileDialogAnswer>> fileAnswers;
+    std::deque<std::optional<int>> choiceAnswers;
+    // Called with the dialog shown modally; returns its result code.
+    std::deque<std::function<int(QDialog&)>> dialogAnswers;
+
+    void errorBox(const QString& text) override;
+    bool confirm(const QString& text) override;
+    std::optional<QString> textPrompt(const QString& caption, const QString& label,
+                                      const QString& initial) override;
+    std::optional<FileDialogAnswer> openFile(const FileDialogSpec& spec) override;
+    std::optional<FileDialogAnswer> saveFile(const FileDialogSpec& spec) override;
+    std::optional<int> choose(const ChoiceSpec& spec) override;
+    int execDialog(QDialog& dialog) override;
+};
