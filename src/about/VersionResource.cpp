@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QStringList>
 #include <QtEndian>
+#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -145,8 +146,8 @@ bool verQueryValue(const void* block, qsizetype blockSize, const QString& subBlo
     std::optional<Block> current = readBlock(data, 0, blockSize);
     if (!current)
         return false;
-    const QString path =
-        subBlock.left(subBlock.indexOf(QChar(0)) < 0 ? subBlock.size() : subBlock.indexOf(QChar(0)));
+    const qsizetype nul = subBlock.indexOf(QChar(0));
+    const QString path = nul < 0 ? subBlock : subBlock.left(nul);
     for (const QString& key : path.split(QLatin1Char('\\'), Qt::SkipEmptyParts)) {
         current = findChild(data, *current, key);
         if (!current)
