@@ -1,0 +1,63 @@
+#pragma once
+
+#include "connection/SerialTty.h"
+#include "connection/UsbPortRescan.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+
+class PortMap;
+class QSocketNotifier;
+struct udev;
+struct udev_monitor;
+
+// Watches serial ttys come and go, keeps a snapshot of the USB serial ports by their COM names,
+// and tells its owner which ports appeared or went away. udev's notifications are read on the
+// GUI thread: the monitor's socket sits in the Qt event loop.
+class TUsbMonitor : public QObject {
+    Q_OBJECT
+public:
+    // AObject, the USB device's description (vendor and product), the storage description and
+    // storage name (a serial adapter has none: both empty), and the ports concerned. ComList is a
+    // copy the receiver may keep. A handler must not let an error escape: it runs inside the
+    // event loop.
+    using TOnUsbChangeEvent =
+        std::function<void(TUsbMonitor* AObject, const QString& ADevType, const QString& ADriverName,
+                           const QString& AFriendlyName, const QStringList& ComList)>;
+
+    // Takes the first snapshot, which is never reported. listTtys defaults to udev's listing.
+    explicit TUsbMonitor(PortMap& map, SerialTtyLister listTtys = {}, QObject* parent = nullptr);
+    ~TUsbMonitor() override;
+
+    TOnUsbChangeEvent OnUsbInsertion;
+    TOnUsbChangeEvent OnUsbRemoval;
+    // Notifications are acted on only while this is set; until then they leave the snapshot alone.
+    bool FActive = false;
+
+    // The ports of the last rescan.
+    const QStringList& usbComPorts() const { return FUsbComPorts; }
+    // Whether udev notifications reach the monitor at all.
+    bool isWatching() const { return m_notifier != nullptr; }
+
+private:
+    void RegisterUsbNotification();
+    void MonitorSocketActivated();
+    void HandleDeviceChange(UsbChange change, const QString& sysPath);
+    bool RescanUsbComPorts(UsbChange change);
+    // The USB description of a tty seen in the last scans.
+    QString ReadDeviceInfo(const QString& sysPath) const;
+
+    PortMap& m_map;
+    SerialTtyLister m_listTtys;
+    udev* m_udev = nullptr;
+    udev_monitor* m_monitor = nullptr;
+    QSocketNotifier* m_notifier = nullptr;
+
+    QStringList FPortRemoved;
+    QStringList FPortInserted;
+    QStringList FUsbComPorts;
+    // The ttys of the last two scans: a removed device is described from the one before.
+    QList<SerialTty> m_ttys;
+    QList<SerialTty> m_previousTtys;
+};
