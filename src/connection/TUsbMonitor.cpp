@@ -1,14 +1,15 @@
 #include "connection/TUsbMonitor.h"
 
 #include "connection/UdevSerialTtys.h"
+#include "platform/ErrorGuard.h"
 #include "platform/PortMap.h"
 
 #include <QSocketNotifier>
 #include <libudev.h>
 #include <memory>
 
-TUsbMonitor::TUsbMonitor(PortMap& map, SerialTtyLister listTtys, QObject* parent)
-    : QObject(parent), m_map(map), m_listTtys(std::move(listTtys)) {
+TUsbMonitor::TUsbMonitor(PortMap& map, Prompts& prompts, SerialTtyLister listTtys, QObject* parent)
+    : QObject(parent), m_map(map), m_prompts(prompts), m_listTtys(std::move(listTtys)) {
     m_udev = udev_new();
     if (!m_listTtys)
         m_listTtys = [this] { return m_udev ? listSerialTtys(m_udev) : QList<SerialTty>(); };
@@ -38,7 +39,8 @@ void TUsbMonitor::RegisterUsbNotification() {
         return;
     }
     m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read);
-    connect(m_notifier, &QSocketNotifier::activated, this, [this] { MonitorSocketActivated(); });
+    connect(m_notifier, &QSocketNotifier::activated, this,
+            [this] { guarded(m_prompts, [this] { MonitorSocketActivated(); }); });
 }
 
 void TUsbMonitor::MonitorSocketActivated() {

@@ -8,6 +8,7 @@
 #include <functional>
 
 class PortMap;
+class Prompts;
 class QSocketNotifier;
 struct udev;
 struct udev_monitor;
@@ -20,14 +21,14 @@ class TUsbMonitor : public QObject {
 public:
     // AObject, the USB device's description (vendor and product), the storage description and
     // storage name (a serial adapter has none: both empty), and the ports concerned. ComList is a
-    // copy the receiver may keep. A handler must not let an error escape: it runs inside the
-    // event loop.
+    // copy the receiver may keep. An error from a handler or from the rescan (an unwritable
+    // configuration) is shown through prompts, as for any command woken by the event loop.
     using TOnUsbChangeEvent =
         std::function<void(TUsbMonitor* AObject, const QString& ADevType, const QString& ADriverName,
                            const QString& AFriendlyName, const QStringList& ComList)>;
 
     // Takes the first snapshot, which is never reported. listTtys defaults to udev's listing.
-    explicit TUsbMonitor(PortMap& map, SerialTtyLister listTtys = {}, QObject* parent = nullptr);
+    TUsbMonitor(PortMap& map, Prompts& prompts, SerialTtyLister listTtys = {}, QObject* parent = nullptr);
     ~TUsbMonitor() override;
 
     TOnUsbChangeEvent OnUsbInsertion;
@@ -49,6 +50,7 @@ private:
     QString ReadDeviceInfo(const QString& sysPath) const;
 
     PortMap& m_map;
+    Prompts& m_prompts;
     SerialTtyLister m_listTtys;
     udev* m_udev = nullptr;
     udev_monitor* m_monitor = nullptr;

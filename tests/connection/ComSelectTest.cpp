@@ -6,6 +6,7 @@
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
 
+#include "QtPrinting.h"
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>

@@ -2,6 +2,7 @@
 #include "DeviceFolder.h"
 #include "util/IniFile.h"
 
+#include "QtPrinting.h"
 #include <gtest/gtest.h>
 
 namespace {

@@ -1,8 +1,11 @@
 // Runs under umockdev-wrapper: the test bed below is the /sys, /dev and udev the monitor sees.
 #include "DeviceFolder.h"
+#include "QtPrinting.h"
+#include "ScriptedPrompts.h"
 #include "connection/TUsbMonitor.h"
 #include "platform/PortMap.h"
 #include "util/IniFile.h"
+#include "util/KandeloError.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -132,12 +135,15 @@ protected:
         monitor.OnUsbRemoval = record("removed");
         monitor.FActive = true;
     }
-    // Runs the event loop until count events have arrived or two seconds have passed.
-    void waitForEvents(int count) {
+    // Runs the event loop until done() holds or two seconds have passed.
+    template <typename Condition> void waitUntil(Condition done) {
         QElapsedTimer timer;
         timer.start();
-        while (events.size() < count && timer.elapsed() < 2000)
+        while (!done() && timer.elapsed() < 2000)
             QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    void waitForEvents(int count) {
+        waitUntil([&] { return events.size() >= count; });
     }
     // Gives the monitor time to take in whatever udev has sent.
     void settle() {
@@ -157,12 +163,13 @@ protected:
     DeviceFolder folder;
     IniFile config{folder.configFile()};
     PortMap map{config};
+    ScriptedPrompts prompts;
     QList<Event> events;
 };
 
 TEST_F(UsbMonitor, ReportsAdaptersComingAndGoingByTheirComNames) {
     const QString first = bed.plugAdapter("ttyUSB0", "A50285BI", 1);
-    TUsbMonitor monitor(map);
+    TUsbMonitor monitor(map, prompts);
     ASSERT_TRUE(monitor.isWatching());
     EXPECT_EQ(monitor.usbComPorts(), QStringList{"COM5"}) << "the first snapshot is taken, never reported";
     EXPECT_TRUE(map.IsPortPresent(5));
@@ -191,10 +198,11 @@ TEST_F(UsbMonitor, ReportsAdaptersComingAndGoingByTheirComNames) {
     waitForEvents(3);
     EXPECT_EQ(kindsAndPorts().value(2), "inserted COM5");
     EXPECT_EQ(monitor.usbComPorts(), (QStringList{"COM6", "COM5"}));
+    EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 TEST_F(UsbMonitor, AnInactiveMonitorLeavesItsSnapshotAlone) {
-    TUsbMonitor monitor(map);
+    TUsbMonitor monitor(map, prompts);
     ASSERT_TRUE(monitor.isWatching());
     EXPECT_TRUE(monitor.usbComPorts().isEmpty());
     bed.plugAdapter("ttyUSB0", "A50285BI", 1);
@@ -206,6 +214,20 @@ TEST_F(UsbMonitor, AnInactiveMonitorLeavesItsSnapshotAlone) {
     bed.plugAdapter("ttyUSB1", "FT0XK2Q9", 2);
     waitForEvents(1);
     EXPECT_EQ(kindsAndPorts(), QStringList{"inserted COM5,COM6"});
+}
+
+TEST_F(UsbMonitor, AnErrorInAHandlerIsShownAndTheMonitorGoesOn) {
+    TUsbMonitor monitor(map, prompts);
+    watch(monitor);
+    monitor.OnUsbInsertion = [](TUsbMonitor*, const QString&, const QString&, const QString&,
+                                const QStringList&) { throw KandeloError("Cannot open /dev/ttyUSB0"); };
+    const QString adapter = bed.plugAdapter("ttyUSB0", "A50285BI", 1);
+    waitUntil([&] { return !prompts.errors.isEmpty(); });
+    bed.pull(adapter, "A50285BI");
+    waitForEvents(1);
+
+    EXPECT_EQ(prompts.errors, QStringList{"Cannot open /dev/ttyUSB0"});
+    EXPECT_EQ(kindsAndPorts(), QStringList{"removed COM5"});
 }
 
 } // namespace

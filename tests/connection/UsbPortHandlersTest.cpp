@@ -2,6 +2,7 @@
 #include "ScriptedPrompts.h"
 #include "util/KandeloError.h"
 
+#include "QtPrinting.h"
 #include <gtest/gtest.h>
 #include <memory>
 

@@ -3,6 +3,7 @@
 #include "platform/PortMap.h"
 #include "util/IniFile.h"
 
+#include "QtPrinting.h"
 #include <gtest/gtest.h>
 
 namespace {
