@@ -9,44 +9,39 @@
 #include <memory>
 
 TUsbMonitor::TUsbMonitor(PortMap& map, Prompts& prompts, SerialTtyLister listTtys, QObject* parent)
-    : QObject(parent), m_map(map), m_prompts(prompts), m_listTtys(std::move(listTtys)) {
-    m_udev = udev_new();
+    : QObject(parent), m_map(map), m_prompts(prompts), m_listTtys(std::move(listTtys)),
+      m_udev(udev_new(), &udev_unref), m_monitor(nullptr, &udev_monitor_unref) {
     if (!m_listTtys)
-        m_listTtys = [this] { return m_udev ? listSerialTtys(m_udev) : QList<SerialTty>(); };
+        m_listTtys = [this] { return m_udev ? listSerialTtys(m_udev.get()) : QList<SerialTty>(); };
     RegisterUsbNotification();
-    RescanUsbComPorts(UsbChange::Arrival);
+    // A configuration that cannot take a new adapter's number must not keep the program from starting.
+    guarded(m_prompts, [this] { RescanUsbComPorts(UsbChange::Arrival); });
 }
 
-TUsbMonitor::~TUsbMonitor() {
-    delete m_notifier;
-    if (m_monitor)
-        udev_monitor_unref(m_monitor);
-    if (m_udev)
-        udev_unref(m_udev);
-}
+TUsbMonitor::~TUsbMonitor() = default;
 
 // Without udev (no netlink socket) the monitor stays silent; the ports still work.
 void TUsbMonitor::RegisterUsbNotification() {
     if (!m_udev)
         return;
-    m_monitor = udev_monitor_new_from_netlink(m_udev, "udev");
+    m_monitor.reset(udev_monitor_new_from_netlink(m_udev.get(), "udev"));
     if (!m_monitor)
         return;
-    if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor, "tty", nullptr) < 0 ||
-        udev_monitor_enable_receiving(m_monitor) < 0) {
-        udev_monitor_unref(m_monitor);
-        m_monitor = nullptr;
+    if (udev_monitor_filter_add_match_subsystem_devtype(m_monitor.get(), "tty", nullptr) < 0 ||
+        udev_monitor_enable_receiving(m_monitor.get()) < 0) {
+        m_monitor.reset();
         return;
     }
-    m_notifier = new QSocketNotifier(udev_monitor_get_fd(m_monitor), QSocketNotifier::Read);
-    connect(m_notifier, &QSocketNotifier::activated, this,
+    m_notifier =
+        std::make_unique<QSocketNotifier>(udev_monitor_get_fd(m_monitor.get()), QSocketNotifier::Read);
+    connect(m_notifier.get(), &QSocketNotifier::activated, this,
             [this] { guarded(m_prompts, [this] { MonitorSocketActivated(); }); });
 }
 
 void TUsbMonitor::MonitorSocketActivated() {
     // Always take the message off the socket, or the notifier would fire without end.
-    std::unique_ptr<udev_device, decltype(&udev_device_unref)> device(udev_monitor_receive_device(m_monitor),
-                                                                      &udev_device_unref);
+    std::unique_ptr<udev_device, decltype(&udev_device_unref)> device(
+        udev_monitor_receive_device(m_monitor.get()), &udev_device_unref);
     if (!device || !FActive)
         return;
     const QString action = QString::fromUtf8(udev_device_get_action(device.get()));

@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QStringList>
 #include <functional>
+#include <memory>
 
 class PortMap;
 class Prompts;
@@ -27,7 +28,8 @@ public:
         std::function<void(TUsbMonitor* AObject, const QString& ADevType, const QString& ADriverName,
                            const QString& AFriendlyName, const QStringList& ComList)>;
 
-    // Takes the first snapshot, which is never reported. listTtys defaults to udev's listing.
+    // Takes the first snapshot, which is never reported; an error in it is shown and the monitor
+    // starts with an empty snapshot. listTtys defaults to udev's listing.
     TUsbMonitor(PortMap& map, Prompts& prompts, SerialTtyLister listTtys = {}, QObject* parent = nullptr);
     ~TUsbMonitor() override;
 
@@ -52,9 +54,9 @@ private:
     PortMap& m_map;
     Prompts& m_prompts;
     SerialTtyLister m_listTtys;
-    udev* m_udev = nullptr;
-    udev_monitor* m_monitor = nullptr;
-    QSocketNotifier* m_notifier = nullptr;
+    std::unique_ptr<udev, udev* (*)(udev*)> m_udev;
+    std::unique_ptr<udev_monitor, udev_monitor* (*)(udev_monitor*)> m_monitor;
+    std::unique_ptr<QSocketNotifier> m_notifier;
 
     QStringList FPortRemoved;
     QStringList FPortInserted;

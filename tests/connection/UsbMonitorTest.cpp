@@ -9,6 +9,7 @@
 #include "util/KandeloError.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QElapsedTimer>
 #include <gtest/gtest.h>
 
@@ -128,6 +129,20 @@ TEST_F(UsbMonitor, AnErrorInAHandlerIsShownAndTheMonitorGoesOn) {
 
     EXPECT_EQ(prompts.errors, QStringList{"Cannot open /dev/ttyUSB0"});
     EXPECT_EQ(kindsAndPorts(), QStringList{"removed COM5"});
+}
+
+TEST_F(UsbMonitor, AConfigurationThatCannotTakeANumberIsReportedWithoutStoppingTheStart) {
+    const QString unwritable = folder.path("Locked.ini");
+    QDir().mkpath(unwritable); // a folder where the file should be: every write fails, even for root
+    IniFile locked(unwritable);
+    PortMap lockedMap(locked);
+    bed.plugAdapter("ttyUSB0", "A50285BI", 1);
+
+    TUsbMonitor monitor(lockedMap, prompts);
+
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith("Unable to write to ")) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(monitor.usbComPorts().isEmpty());
 }
 
 } // namespace
