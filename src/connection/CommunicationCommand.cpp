@@ -1,0 +1,34 @@
+#include "connection/CommunicationCommand.h"
+
+#include "connection/TfrmComSelect.h"
+#include "platform/Prompts.h"
+#include "util/KandeloError.h"
+
+#include <exception>
+
+void Communication1Click(TesterPort& port, PortCatalog& catalog, Prompts& prompts) {
+    std::exception_ptr failure;
+    {
+        TfrmComSelect dialog(catalog.presentPorts());
+        if (port.comNumber() != 0)
+            dialog.selectPort(port.comNumber());
+        try {
+            if (prompts.execDialog(dialog) == TfrmComSelect::ResultOk) {
+                port.close();
+                port.setComNumber(static_cast<quint16>(dialog.SelectedComNum()));
+            }
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    port.open();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+quint16 askForPortNumber(PortCatalog& catalog, Prompts& prompts) {
+    TfrmComSelect dialog(catalog.presentPorts());
+    if (prompts.execDialog(dialog) != TfrmComSelect::ResultOk)
+        throw KandeloError(QStringLiteral("No serial port selected."));
+    return static_cast<quint16>(dialog.SelectedComNum());
+}

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "connection/SerialTty.h"
+#include "connection/UsbPortRescan.h"
+
+#include <QObject>
+#include <QStringList>
+#include <functional>
+#include <memory>
+
+class PortMap;
+class Prompts;
+class QSocketNotifier;
+struct udev;
+struct udev_monitor;
+
+// Watches serial ttys come and go, keeps a snapshot of the USB serial ports by their COM names,
+// and tells its owner which ports appeared or went away. udev's notifications are read on the
+// GUI thread: the monitor's socket sits in the Qt event loop.
+class TUsbMonitor : public QObject {
+    Q_OBJECT
+public:
+    // AObject, the USB device's description (vendor and product), the storage description and
+    // storage name (a serial adapter has none: both empty), and the ports concerned. ComList is a
+    // copy the receiver may keep. An error from a handler or from the rescan (an unwritable
+    // configuration) is shown through prompts, as for any command woken by the event loop.
+    using TOnUsbChangeEvent =
+        std::function<void(TUsbMonitor* AObject, const QString& ADevType, const QString& ADriverName,
+                           const QString& AFriendlyName, const QStringList& ComList)>;
+
+    // Takes the first snapshot, which is never reported; an error in it is shown and the monitor
+    // starts with an empty snapshot. listTtys defaults to udev's listing.
+    TUsbMonitor(PortMap& map, Prompts& prompts, SerialTtyLister listTtys = {}, QObject* parent = nullptr);
+    ~TUsbMonitor() override;
+
+    TOnUsbChangeEvent OnUsbInsertion;
+    TOnUsbChangeEvent OnUsbRemoval;
+    // Notifications are acted on only while this is set; until then they leave the snapshot alone.
+    bool FActive = false;
+
+    // The ports of the last rescan.
+    const QStringList& usbComPorts() const { return FUsbComPorts; }
+    // Whether udev notifications reach the monitor at all.
+    bool isWatching() const { return m_notifier != nullptr; }
+
+private:
+    void RegisterUsbNotification();
+    void MonitorSocketActivated();
+    void HandleDeviceChange(UsbChange change, const QString& sysPath);
+    bool RescanUsbComPorts(UsbChange change);
+    // The USB description of a tty seen in the last scans.
+    QString ReadDeviceInfo(const QString& sysPath) const;
+
+    PortMap& m_map;
+    Prompts& m_prompts;
+    SerialTtyLister m_listTtys;
+    std::unique_ptr<udev, udev* (*)(udev*)> m_udev;
+    std::unique_ptr<udev_monitor, udev_monitor* (*)(udev_monitor*)> m_monitor;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+
+    QStringList FPortRemoved;
+    QStringList FPortInserted;
+    QStringList FUsbComPorts;
+    // The ttys of the last two scans: a removed device is described from the one before.
+    QList<SerialTty> m_ttys;
+    QList<SerialTty> m_previousTtys;
+};

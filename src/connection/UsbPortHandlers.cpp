@@ -1,0 +1,37 @@
+#include "connection/UsbPortHandlers.h"
+
+#include "platform/PortMap.h"
+#include "platform/Prompts.h"
+
+namespace {
+bool usesListedPort(const TesterView& page, const QStringList& ComList) {
+    return ComList.contains(PortMap::comName(page.comNumber()), Qt::CaseInsensitive);
+}
+} // namespace
+
+// The lists are taken by value: a message box lets a further device change be handled inside it,
+// and that must not change the lists this call is walking.
+void UsbPortInserted(const QList<TesterView*>& pages, QStringList ComList, Prompts& prompts) {
+    const QList<TesterView*> walk = pages;
+    for (TesterView* page : walk) {
+        if (!usesListedPort(*page, ComList))
+            continue;
+        if (!page->isPortOpen())
+            page->openPort();
+        prompts.errorBox(QStringLiteral("USB Inserted: ") + ComList.join(QLatin1Char(',')));
+    }
+}
+
+void UsbPortRemoved(const QList<TesterView*>& pages, QStringList ComList, Prompts& prompts) {
+    const QList<TesterView*> walk = pages;
+    for (TesterView* page : walk) {
+        if (!usesListedPort(*page, ComList))
+            continue;
+        if (page->running()) {
+            page->stopRun();
+            prompts.errorBox(QStringLiteral("Instrument disconnectded: please check USB Cable"));
+        }
+        page->blankLeds();
+        page->closePort();
+    }
+}

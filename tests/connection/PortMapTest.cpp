@@ -1,0 +1,83 @@
+#include "platform/PortMap.h"
+#include "DeviceFolder.h"
+#include "util/IniFile.h"
+
+#include "QtPrinting.h"
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString ById = QStringLiteral("/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_A50285BI-if00-port0");
+
+TEST(PortMap, DefaultsAreTheBoardPortsAndOnlyCharacterDevicesArePresent) {
+    DeviceFolder dev;
+    dev.addCharDevice("ttyS0");
+    dev.addPlainFile("ttyS2");
+    IniFile config(dev.configFile());
+    PortMap map(config, dev.path(""));
+
+    EXPECT_EQ(map.PortDeviceName(1), dev.path("ttyS0"));
+    EXPECT_EQ(map.PortDeviceName(4), dev.path("ttyS3"));
+    EXPECT_EQ(map.PortDeviceName(5), QString());
+    EXPECT_EQ(map.PortDeviceName(0), QString());
+    EXPECT_TRUE(map.IsPortPresent(1));
+    EXPECT_FALSE(map.IsPortPresent(2)) << "missing node";
+    EXPECT_FALSE(map.IsPortPresent(3)) << "a plain file is no port";
+    EXPECT_FALSE(map.IsPortPresent(5)) << "unmapped number";
+    EXPECT_FALSE(map.IsPortPresent(0));
+}
+
+TEST(PortMap, ExplicitEntriesWinOverDefaultsAndNumberZeroStaysAbsent) {
+    DeviceFolder dev;
+    dev.addCharDevice("ttyS0");
+    IniFile config(dev.configFile());
+    config.writeString("Ports", "COM1", dev.addCharDevice("pts/7"));
+    config.writeString("ports", "com12", dev.addCharDevice("pts/8"));
+    config.writeString("Ports", "COM0", dev.path("ttyS0"));
+    PortMap map(config, dev.path(""));
+
+    EXPECT_EQ(map.PortDeviceName(1), dev.path("pts/7"));
+    EXPECT_EQ(map.PortDeviceName(12), dev.path("pts/8"));
+    EXPECT_TRUE(map.IsPortPresent(12));
+    EXPECT_EQ(map.PortDeviceName(0), QString());
+    EXPECT_FALSE(map.IsPortPresent(0));
+}
+
+TEST(PortMap, AdaptersGetTheLowestFreeNumberFromFiveAndKeepItAcrossReplugAndRestart) {
+    DeviceFolder dev;
+    IniFile config(dev.configFile());
+    config.writeString("Ports", "COM5", "/dev/pts/3");
+    config.writeString("Ports", "COM7", "/dev/pts/4");
+    {
+        PortMap map(config, dev.path(""));
+        EXPECT_EQ(map.adapterNumber("/dev/ttyUSB0", ById), 6);
+        EXPECT_EQ(map.adapterNumber("/dev/ttyACM0", ""), 8) << "no by-id link: known by its node";
+        // Replugged, the kernel may hand out another node; the by-id link stays.
+        EXPECT_EQ(map.adapterNumber("/dev/ttyUSB3", ById), 6);
+        EXPECT_EQ(map.adapterNumber("/dev/ttyACM0", ""), 8);
+    }
+    EXPECT_EQ(config.readString("Ports", "COM6", ""), ById);
+    EXPECT_EQ(config.readString("Ports", "COM8", ""), "/dev/ttyACM0");
+
+    IniFile reread(dev.configFile());
+    PortMap restarted(reread, dev.path(""));
+    EXPECT_EQ(restarted.adapterNumber("/dev/ttyUSB1", ById), 6);
+    EXPECT_EQ(restarted.adapterNumber("/dev/ttyUSB0", "/dev/serial/by-id/usb-other"), 9);
+    EXPECT_EQ(restarted.PortDeviceName(6), ById);
+}
+
+TEST(PortMap, AnEntryWhoseDeviceIsGoneIsKeptAndItsNumberStaysTaken) {
+    DeviceFolder dev;
+    IniFile config(dev.configFile());
+    PortMap map(config, dev.path(""));
+    QString adapter = dev.addCharDevice("serial/by-id/usb-one");
+    ASSERT_EQ(map.adapterNumber(dev.path("ttyUSB0"), adapter), 5);
+    EXPECT_TRUE(map.IsPortPresent(5));
+
+    dev.remove("serial/by-id/usb-one");
+    EXPECT_FALSE(map.IsPortPresent(5));
+    EXPECT_EQ(map.PortDeviceName(5), adapter);
+    EXPECT_EQ(map.adapterNumber(dev.path("ttyUSB0"), dev.path("serial/by-id/usb-two")), 6);
+}
+
+} // namespace

@@ -1,0 +1,154 @@
+// Runs under umockdev-wrapper: the test bed is the /sys, /dev and udev the monitor sees.
+#include "DeviceFolder.h"
+#include "QtPrinting.h"
+#include "ScriptedPrompts.h"
+#include "UsbBed.h"
+#include "connection/TUsbMonitor.h"
+#include "platform/PortMap.h"
+#include "util/IniFile.h"
+#include "util/KandeloError.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <gtest/gtest.h>
+
+namespace {
+
+struct Event {
+    QString kind;
+    QString devType;
+    QString driverName;
+    QString friendlyName;
+    QStringList ports;
+};
+
+class UsbMonitor : public testing::Test {
+protected:
+    void watch(TUsbMonitor& monitor) {
+        auto record = [this](const char* kind) {
+            return [this, kind](TUsbMonitor*, const QString& devType, const QString& driverName,
+                                const QString& friendlyName, const QStringList& ports) {
+                events.append({kind, devType, driverName, friendlyName, ports});
+            };
+        };
+        monitor.OnUsbInsertion = record("inserted");
+        monitor.OnUsbRemoval = record("removed");
+        monitor.FActive = true;
+    }
+    // Runs the event loop until done() holds or two seconds have passed.
+    template <typename Condition> void waitUntil(Condition done) {
+        QElapsedTimer timer;
+        timer.start();
+        while (!done() && timer.elapsed() < 2000)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    void waitForEvents(int count) {
+        waitUntil([&] { return events.size() >= count; });
+    }
+    // Gives the monitor time to take in whatever udev has sent.
+    void settle() {
+        QElapsedTimer timer;
+        timer.start();
+        while (timer.elapsed() < 300)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    }
+    QStringList kindsAndPorts() const {
+        QStringList result;
+        for (const Event& event : events)
+            result.append(event.kind + " " + event.ports.join(","));
+        return result;
+    }
+
+    UsbBed bed;
+    DeviceFolder folder;
+    IniFile config{folder.configFile()};
+    PortMap map{config};
+    ScriptedPrompts prompts;
+    QList<Event> events;
+};
+
+TEST_F(UsbMonitor, ReportsAdaptersComingAndGoingByTheirComNames) {
+    const QString first = bed.plugAdapter("ttyUSB0", "A50285BI", 1);
+    TUsbMonitor monitor(map, prompts);
+    ASSERT_TRUE(monitor.isWatching());
+    EXPECT_EQ(monitor.usbComPorts(), QStringList{"COM5"}) << "the first snapshot is taken, never reported";
+    EXPECT_TRUE(map.IsPortPresent(5));
+    watch(monitor);
+
+    bed.plugMemoryStick();
+    bed.plugBoardTty("ttyS4");
+    settle();
+    EXPECT_TRUE(events.isEmpty()) << "a memory stick or a board port is no adapter";
+    const QString second = bed.plugAdapter("ttyUSB1", "FT0XK2Q9", 2);
+    waitForEvents(1);
+    bed.pull(first, "A50285BI");
+    waitForEvents(2);
+
+    EXPECT_EQ(kindsAndPorts(), (QStringList{"inserted COM6", "removed COM5"}));
+    ASSERT_EQ(events.size(), 2);
+    EXPECT_EQ(events[0].devType, "FTDI FT232R USB UART");
+    EXPECT_EQ(events[1].devType, "FTDI FT232R USB UART") << "a removed adapter is described as it was seen";
+    EXPECT_EQ(events[0].driverName, "");
+    EXPECT_EQ(events[0].friendlyName, "");
+    EXPECT_FALSE(map.IsPortPresent(5));
+    EXPECT_EQ(config.readString("Ports", "COM6", ""), UsbBed::byIdPath("FT0XK2Q9"));
+
+    // Plugged in again, even on another USB socket, it is COM5 once more.
+    bed.plugAdapter("ttyUSB2", "A50285BI", 3);
+    waitForEvents(3);
+    EXPECT_EQ(kindsAndPorts().value(2), "inserted COM5");
+    EXPECT_EQ(monitor.usbComPorts(), (QStringList{"COM6", "COM5"}));
+    EXPECT_TRUE(prompts.errors.isEmpty());
+}
+
+TEST_F(UsbMonitor, AnInactiveMonitorLeavesItsSnapshotAlone) {
+    TUsbMonitor monitor(map, prompts);
+    ASSERT_TRUE(monitor.isWatching());
+    EXPECT_TRUE(monitor.usbComPorts().isEmpty());
+    bed.plugAdapter("ttyUSB0", "A50285BI", 1);
+    settle();
+    EXPECT_TRUE(monitor.usbComPorts().isEmpty());
+
+    // Once active, the adapter is news at the next arrival, together with the one that brings it.
+    watch(monitor);
+    bed.plugAdapter("ttyUSB1", "FT0XK2Q9", 2);
+    waitForEvents(1);
+    EXPECT_EQ(kindsAndPorts(), QStringList{"inserted COM5,COM6"});
+}
+
+TEST_F(UsbMonitor, AnErrorInAHandlerIsShownAndTheMonitorGoesOn) {
+    TUsbMonitor monitor(map, prompts);
+    watch(monitor);
+    monitor.OnUsbInsertion = [](TUsbMonitor*, const QString&, const QString&, const QString&,
+                                const QStringList&) { throw KandeloError("Cannot open /dev/ttyUSB0"); };
+    const QString adapter = bed.plugAdapter("ttyUSB0", "A50285BI", 1);
+    waitUntil([&] { return !prompts.errors.isEmpty(); });
+    bed.pull(adapter, "A50285BI");
+    waitForEvents(1);
+
+    EXPECT_EQ(prompts.errors, QStringList{"Cannot open /dev/ttyUSB0"});
+    EXPECT_EQ(kindsAndPorts(), QStringList{"removed COM5"});
+}
+
+TEST_F(UsbMonitor, AConfigurationThatCannotTakeANumberIsReportedWithoutStoppingTheStart) {
+    const QString unwritable = folder.path("Locked.ini");
+    QDir().mkpath(unwritable); // a folder where the file should be: every write fails, even for root
+    IniFile locked(unwritable);
+    PortMap lockedMap(locked);
+    bed.plugAdapter("ttyUSB0", "A50285BI", 1);
+
+    TUsbMonitor monitor(lockedMap, prompts);
+
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith("Unable to write to ")) << prompts.errors[0].toStdString();
+    EXPECT_TRUE(monitor.usbComPorts().isEmpty());
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QCoreApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
