@@ -1,9 +1,17 @@
 #include "app/TfrmMain.h"
 
+#include "about/AboutBox.h"
+#include "app/TesterPageView.h"
+#include "connection/CommunicationCommand.h"
+#include "connection/PortCatalog.h"
+#include "connection/TUsbMonitor.h"
+#include "connection/UdevSerialTtys.h"
+#include "connection/UsbPortHandlers.h"
 #include "platform/BandChart.h"
 #include "platform/ErrorGuard.h"
 #include "platform/HtmlStatusBar.h"
 #include "platform/LedNumber.h"
+#include "platform/PortMap.h"
 #include "platform/QtPrompts.h"
 #include "platform/ToolPanelTab.h"
 #include "tester/TfamLampTester.h"
@@ -18,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QMenuBar>
+#include <QPushButton>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -101,13 +110,14 @@ void TfrmMain::buildMenus() {
 
     Tools1 = menuBar()->addMenu("&Tools");
     Tools1->setObjectName("Tools1");
-    Communication1 = action(Tools1, "Communication1", "Communication", "Ctrl+C", nullptr);
+    Communication1 =
+        action(Tools1, "Communication1", "Communication", "Ctrl+C", &TfrmMain::Communication1Click);
     UnhidePanel1 = action(Tools1, "UnhidePanel1", "Unhide Panel", "Ctrl+P", &TfrmMain::UnhidePanel1Click);
     NewTester1 = action(Tools1, "NewTester1", "Add New Tester", QString(), &TfrmMain::NewTester1Click);
 
     Help1 = menuBar()->addMenu("&Help");
     Help1->setObjectName("Help1");
-    About1 = action(Help1, "About1", "About", QString(), nullptr);
+    About1 = action(Help1, "About1", "About", QString(), &TfrmMain::About1Click);
 
     connect(File1, &QMenu::aboutToShow, this, [this] { guarded(m_prompts, [&] { File1Click(); }); });
     connect(Tools1, &QMenu::aboutToShow, this, [this] { guarded(m_prompts, [&] { Tools1Click(); }); });
@@ -145,6 +155,7 @@ void TfrmMain::FormCreate(const QStringList& parameters) {
         docs.mkdir("Data");
         docs.mkdir("XLS");
     }
+    createPortServices();
     int count = IniFile(configFileName()).readInteger("TestUnit", "Count", 1);
     // Every command acts on the active tester, so there is always at least one page.
     count = std::max(count, 1);
@@ -158,13 +169,23 @@ void TfrmMain::FormCreate(const QStringList& parameters) {
     m_fileToOpen = commandLine.fileToOpen;
 }
 
-QString TfrmMain::portDevice(int number) const {
-    QString device = IniFile(configFileName()).readString("Ports", QString("COM%1").arg(number), QString());
-    if (!device.isEmpty())
-        return device;
-    if (number >= 1 && number <= 4)
-        return QString("/dev/ttyS%1").arg(number - 1);
-    return QString("COM%1").arg(number);
+void TfrmMain::createPortServices() {
+    m_portConfig = std::make_unique<IniFile>(configFileName());
+    m_portMap = std::make_unique<PortMap>(*m_portConfig);
+    m_portCatalog = std::make_unique<PortCatalog>(*m_portMap, [] { return listSerialTtys(); });
+    m_usbMonitor = std::make_unique<TUsbMonitor>(*m_portMap, m_prompts);
+    m_usbMonitor->OnUsbInsertion = [this](TUsbMonitor*, const QString&, const QString&, const QString&,
+                                          const QStringList& ComList) { UsbPortInserted(ComList); };
+    m_usbMonitor->OnUsbRemoval = [this](TUsbMonitor*, const QString&, const QString&, const QString&,
+                                        const QStringList& ComList) { UsbPortRemoved(ComList); };
+    m_usbMonitor->FActive = true;
+}
+
+QList<TesterView*> TfrmMain::testerViews() {
+    QList<TesterView*> views;
+    for (const auto& view : m_testerViews)
+        views.append(view.get());
+    return views;
 }
 
 void TfrmMain::AddTesterPage() {
@@ -185,10 +206,16 @@ void TfrmMain::AddTesterPage() {
         TabSet1->setCurrentIndex(n - 1);
     }
 
-    auto* frame =
-        new TfamLampTester(sheet, m_clock, m_prompts, [this](int number) { return portDevice(number); });
+    auto* frame = new TfamLampTester(sheet, m_clock, m_prompts,
+                                     [this](int number) { return m_portMap->PortDeviceName(number); });
     frame->setObjectName(QString("famLampTester%1").arg(n));
     sheetLayout->addWidget(frame);
+    frame->ApdComPort1->setPortChooser([this] { return askForPortNumber(*m_portCatalog, m_prompts); });
+    // A port whose device vanishes while open is handled as if its adapter had been pulled out.
+    connect(frame->ApdComPort1, &SerialPort::portLost, this, [this, frame] {
+        guarded(m_prompts, [&] { UsbPortRemoved({PortMap::comName(frame->ApdComPort1->comNumber())}); });
+    });
+    m_testerViews.push_back(std::make_unique<TesterPageView>(*this, frame));
 
     LoadTesterSettings(n);
     frame->A.clear();
@@ -263,6 +290,38 @@ void TfrmMain::UnhidePanel1Click() {
         T->AdvToolPanelTab1->showAllPanels();
 }
 
+void TfrmMain::Communication1Click() {
+    TfamLampTester* T = activeTester();
+    TesterPortOf<SerialPort> port(*T->ApdComPort1);
+    ::Communication1Click(port, *m_portCatalog, m_prompts);
+}
+
+void TfrmMain::About1Click() {
+    ShowAboutBox(this, m_prompts, m_programFile);
+}
+
+void TfrmMain::UsbPortInserted(const QStringList& ComList) {
+    ::UsbPortInserted(testerViews(), ComList, m_prompts);
+}
+
+void TfrmMain::UsbPortRemoved(const QStringList& ComList) {
+    ::UsbPortRemoved(testerViews(), ComList, m_prompts);
+}
+
+void TfrmMain::StopRun(TfamLampTester* T) {
+    T->Stopped = true;
+    T->btnStart->setText("&Start");
+    UpdateActionStates(true, T);
+}
+
+void TfrmMain::UpdateActionStates(bool E, TfamLampTester* T) {
+    for (QWidget* list : {static_cast<QWidget*>(T->cbxViewWindow), static_cast<QWidget*>(T->cbxStep),
+                          static_cast<QWidget*>(T->cbxScroll)})
+        list->setEnabled(E);
+    for (QAction* item : {Communication1, New1, Open1, SaveAs1, Export1, ExporttoXlsTemplate})
+        item->setEnabled(E);
+}
+
 void TfrmMain::Exit1Click() {
     close();
 }
@@ -300,6 +359,7 @@ void TfrmMain::FormClose() {
 }
 
 void TfrmMain::FormDestroy() {
+    m_usbMonitor.reset();
     for (int n = 1; n <= testerCount(); ++n) {
         tester(n)->A.clear();
         tester(n)->Stopped = true;

@@ -8,6 +8,10 @@
 class Clock;
 class HtmlStatusBar;
 class IniFile;
+class PortCatalog;
+class PortMap;
+class TesterView;
+class TUsbMonitor;
 class Prompts;
 class QAction;
 class QMenu;
@@ -68,6 +72,16 @@ public:
     void Exit1Click();
     void LoadTesterSettings(int N);
     void SaveTesterSettings(int N, IniFile& configFile);
+    void Communication1Click();
+    void About1Click();
+    void UsbPortInserted(const QStringList& ComList);
+    void UsbPortRemoved(const QStringList& ComList);
+    // Ends a tester's run as its Stop button does.
+    void StopRun(TfamLampTester* T);
+    void UpdateActionStates(bool E, TfamLampTester* T);
+
+    TUsbMonitor* UsbMonitor() const { return m_usbMonitor.get(); }
+    PortMap& portMap() const { return *m_portMap; }
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -80,7 +94,8 @@ private:
     void FormDestroy();
     void buildMenus();
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
-    QString portDevice(int number) const;
+    void createPortServices();
+    QList<TesterView*> testerViews();
 
     std::unique_ptr<Prompts> m_ownPrompts;
     std::unique_ptr<Clock> m_ownClock;
@@ -93,4 +108,9 @@ private:
     QString m_fileToOpen;
     bool m_exitRequested = false;
     bool m_shown = false;
+    std::unique_ptr<IniFile> m_portConfig;
+    std::unique_ptr<PortMap> m_portMap;
+    std::unique_ptr<PortCatalog> m_portCatalog;
+    std::unique_ptr<TUsbMonitor> m_usbMonitor;
+    std::vector<std::unique_ptr<TesterView>> m_testerViews;
 };
