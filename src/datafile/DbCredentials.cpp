@@ -10,7 +10,7 @@ const char* const DbCredentials::kDefaultPassword = "quillbrow";
 namespace {
 
 QString setting(const char* variable, const IniFile* config, const QString& key, const QString& fallback) {
-    if (qEnvironmentVariableIsSet(variable))
+    if (!qEnvironmentVariableIsEmpty(variable))
         return qEnvironmentVariable(variable);
     return config ? config->readString("Database", key, fallback) : fallback;
 }

@@ -4,9 +4,9 @@
 
 class IniFile;
 
-// User name and password with which data files are created and opened. They come from the
-// environment (KANDELO_DB_USER, KANDELO_DB_PASSWORD), else from Config.ini (section "Database",
-// keys "User" and "Password"), else the defaults. The program never shows, logs or writes the
+// User name and password with which data files are created and opened. Each comes from the
+// environment (KANDELO_DB_USER, KANDELO_DB_PASSWORD) when set and not empty, else from Config.ini (section
+// "Database", keys "User" and "Password"), else the defaults. The program never shows, logs or writes the
 // password: nothing here writes to Config.ini, and the password has no text form but itself.
 struct DbCredentials {
     QString user;

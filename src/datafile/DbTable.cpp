@@ -25,9 +25,8 @@ DbTable::DbTable(DbConnection* connection, QObject* parent) : QObject(parent), m
 }
 
 DbTable::~DbTable() {
-    // The connection may be gone already; what we hold in the engine must go before it detaches.
-    m_cursor.reset();
-    m_insert = {};
+    // Views over the table let go of their cursors too, before the connection detaches.
+    close();
 }
 
 void DbTable::setTableName(const QString& name) {

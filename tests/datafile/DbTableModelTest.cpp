@@ -89,3 +89,18 @@ TEST_F(DataFileTest, GridModelOfAnEmptyTableShowsPostedRowsAtOnce) {
     connection->disconnectDatabase();
     EXPECT_EQ(model.rowCount(), 0);
 }
+
+TEST_F(DataFileTest, ATableGoingAwayLetsItsGridLetGoOfTheFile) {
+    auto connection = newDataFile("gone.fdb");
+    connection->executeDirect("INSERT INTO SIGNALS (SIGNAL_1) VALUES (1)");
+    DbTableModel* model = nullptr;
+    {
+        DbTable table(connection.get());
+        table.setTableName("SIGNALS");
+        table.open();
+        model = new DbTableModel(&table, connection.get());
+        EXPECT_TRUE(model->canFetchMore(QModelIndex()));
+    }
+    EXPECT_EQ(model->rowCount(), 0);
+    EXPECT_NO_THROW(connection->disconnectDatabase());
+}
