@@ -133,6 +133,10 @@ int RowMessage::requireColumn(const QString& name) const {
 }
 
 int RowMessage::columnIndex(const QString& name) const {
+    // Callers mostly spell names as the engine stores them: the exact match is the cheap one.
+    const qsizetype exact = m_names.indexOf(name);
+    if (exact >= 0)
+        return static_cast<int>(exact);
     for (int i = 0; i < m_names.size(); ++i) {
         if (m_names[i].compare(name, Qt::CaseInsensitive) == 0)
             return i;
