@@ -72,6 +72,11 @@ public:
     void Exit1Click();
     void LoadTesterSettings(int N);
     void SaveTesterSettings(int N, IniFile& configFile);
+    void New1Click();
+    void Open1Click();
+    void CreateDataFile(const QString& path);
+    void OpenDataFile(const QString& path, bool createTables);
+    void StartButtonClick(TfamLampTester* T);
     void Communication1Click();
     void About1Click();
     void UsbPortInserted(const QStringList& ComList);
@@ -95,6 +100,7 @@ private:
     void buildMenus();
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
+    void loadRecordedFile(TfamLampTester* T);
     QList<TesterView*> testerViews();
 
     std::unique_ptr<Prompts> m_ownPrompts;
@@ -113,4 +119,6 @@ private:
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<TUsbMonitor> m_usbMonitor;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
+    // Pages whose run is being started; a second press meanwhile must not start it twice.
+    QList<TfamLampTester*> m_starting;
 };

@@ -1,12 +1,17 @@
 #include "tester/TfamLampTester.h"
 
+#include "datafile/DataFileFormat.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbQuery.h"
+#include "datafile/DbTable.h"
+#include "datafile/DbTableModel.h"
 #include "platform/BandChart.h"
 #include "platform/ErrorGuard.h"
 #include "platform/LedNumber.h"
 #include "platform/StatusLight.h"
 #include "platform/ToolPanelTab.h"
 #include "tester/ReadingDecoder.h"
-#include "tester/ReadingRecorder.h"
+#include "tester/TableReadingRecorder.h"
 #include "tester/TimeSpans.h"
 #include "util/Clock.h"
 #include "util/MyUtils.h"
@@ -66,11 +71,28 @@ TfamLampTester::TfamLampTester(QWidget* parent, const Clock& clock, Prompts& pro
     connect(ApdComPort1, &SerialPort::triggerAvail, this,
             [this](quint16 count) { guarded(m_prompts, [&] { ApdComPort1TriggerAvail(count); }); });
 
+    EmbeddedConnection = new DbConnection(this);
+    EmbeddedConnection->setObjectName("EmbeddedConnection");
+    ZTable1 = new DbTable(EmbeddedConnection, this);
+    ZTable1->setObjectName("ZTable1");
+    ZQuery1 = new DbQuery(EmbeddedConnection, this);
+    ZQuery1->setObjectName("ZQuery1");
+    ZQuery1->setSql(DataFileFormat::kLampsQuerySql);
+    DataSource = new DbTableModel(ZTable1, this);
+    DataSource->setObjectName("DataSource");
+    m_tableRecorder = std::make_unique<TableReadingRecorder>(*ZTable1);
+    m_recorder = m_tableRecorder.get();
+    connect(EmbeddedConnection, &DbConnection::afterConnect, this,
+            &TfamLampTester::EmbeddedConnectionAfterConnect);
+    connect(EmbeddedConnection, &DbConnection::afterDisconnect, this,
+            &TfamLampTester::EmbeddedConnectionAfterDisconnect);
+
     Chart1 = new BandChart(this);
     Chart1->setObjectName("Chart1");
 
     DBGrid = new QTableView(this);
     DBGrid->setObjectName("DBGrid");
+    DBGrid->setModel(DataSource);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setShowGrid(true);
     DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -225,7 +247,7 @@ void TfamLampTester::processReadingSteps(const QString& line) {
     if (Stopped)
         return;
     // A row needs all five values; a shorter line is shown and plotted but not recorded.
-    if (A.size() < kLamps || m_recorder == nullptr)
+    if (A.size() < kLamps)
         throw LineAbandoned{};
     m_recorder->appendReading(t, recordTexts);
     if (Chart1->maxX(1) > xMax)
