@@ -459,7 +459,10 @@ void TfrmMain::showEvent(QShowEvent* event) {
     }
 }
 
-void TfrmMain::FormShow() {}
+void TfrmMain::FormShow() {
+    if (!m_fileToOpen.isEmpty())
+        OpenDataFile(m_fileToOpen, false);
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();

@@ -2,6 +2,7 @@
 
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
+#include "Isql.h"
 #include "util/KandeloError.h"
 
 #include <QStringList>
@@ -15,9 +16,6 @@ inline void PrintTo(const QString& text, std::ostream* out) {
     *out << '"' << text.toStdString() << '"';
 }
 
-// An independent look into a data file: isql-fb in a child process runs the statements and
-// returns each output line, trimmed, without empty lines. The file must not be attached by us.
-QStringList isql(const QString& path, const QString& statements);
 
 // The message of the KandeloError that body throws; "(nothing thrown)" when it throws none.
 template <typename Body> QString thrownMessage(Body&& body) {
