@@ -63,6 +63,7 @@ void CompoundFileWriter::close() {
         fail(m_stream);
     if (!gsf_output_close(GSF_OUTPUT(m_container)))
         fail(GSF_OUTPUT(m_container));
-    if (!gsf_output_close(m_file))
+    // The container closes its file itself when it is done.
+    if (!gsf_output_is_closed(m_file) && !gsf_output_close(m_file))
         fail(m_file);
 }
