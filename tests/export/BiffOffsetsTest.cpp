@@ -70,10 +70,11 @@ private:
 
 constexpr uint16_t Bof = 0x0809, Eof = 0x000A, BoundSheet = 0x0085, Index = 0x020B, DefColWidth = 0x0055,
                    Row = 0x0208, DbCell = 0x00D7, Sst = 0x00FC, Continue = 0x003C, ExtSst = 0x00FF,
-                   Window1 = 0x003D, Dimensions = 0x0200, Number = 0x0203, Rk = 0x027E, LabelSst = 0x00FD;
+                   Window1 = 0x003D, Dimensions = 0x0200, Number = 0x0203, Rk = 0x027E, MulRk = 0x00BD,
+                   LabelSst = 0x00FD;
 
 bool isCell(uint16_t type) {
-    return type == Number || type == Rk || type == LabelSst;
+    return type == Number || type == Rk || type == MulRk || type == LabelSst;
 }
 
 // Positions where each shared string starts, found by reading SST and its CONTINUE records.

@@ -47,8 +47,9 @@ std::optional<uint32_t> encodeRk(double value) {
     if (!std::isfinite(value) || (value == 0.0 && std::signbit(value)))
         return std::nullopt;
     // Candidates in order of preference; each is kept only if it reads back as the same double.
-    for (std::optional<uint32_t> rk : {encodeRkInteger(value, 0), encodeRkFloat(value, 0),
-                                       encodeRkInteger(value * 100.0, 1), encodeRkFloat(value * 100.0, 1)}) {
+    for (std::optional<uint32_t> rk :
+         {encodeRkInteger(value, 0), encodeRkFloat(value, 0), encodeRkInteger(std::round(value * 100.0), 1),
+          encodeRkFloat(value * 100.0, 1)}) {
         if (rk && decodeRk(*rk) == value)
             return rk;
     }
@@ -72,30 +73,37 @@ void CellTable::place(int row, int column, const Cell& cell) {
 }
 
 void CellTable::setNumber(int row, int column, double value) {
-    place(row, column, Cell{0, false, value, 0});
+    place(row, column, Cell{0, false, value, 0, std::nullopt});
 }
 
 void CellTable::setString(int row, int column, uint32_t sharedStringIndex) {
-    place(row, column, Cell{0, true, 0.0, sharedStringIndex});
+    place(row, column, Cell{0, true, 0.0, sharedStringIndex, std::nullopt});
 }
 
 void CellTable::writeCell(uint16_t row, const Cell& cell) {
-    std::optional<uint32_t> rk;
-    if (cell.isString)
-        m_cells.begin(record::LabelSst);
-    else if ((rk = encodeRk(cell.number)))
-        m_cells.begin(record::Rk);
-    else
-        m_cells.begin(record::Number);
+    m_cells.begin(cell.isString ? record::LabelSst : cell.rk ? record::Rk : record::Number);
     m_cells.u16(row);
     m_cells.u16(cell.column);
     m_cells.u16(defaultCellXf);
     if (cell.isString)
         m_cells.u32(cell.stringIndex);
-    else if (rk)
-        m_cells.u32(*rk);
+    else if (cell.rk)
+        m_cells.u32(*cell.rk);
     else
         m_cells.f64(cell.number);
+    m_cells.end();
+}
+
+// Neighbouring RK numbers share one MULRK record, as spreadsheet applications write them.
+void CellTable::writeRkRun(uint16_t row, const Cell* first, size_t count) {
+    m_cells.begin(record::MulRk);
+    m_cells.u16(row);
+    m_cells.u16(first->column);
+    for (size_t i = 0; i < count; ++i) {
+        m_cells.u16(defaultCellXf);
+        m_cells.u32(*first[i].rk);
+    }
+    m_cells.u16(uint16_t(first->column + count - 1));
     m_cells.end();
 }
 
@@ -107,13 +115,27 @@ void CellTable::flushRow() {
     // Keep the last write of each column, in column order.
     std::stable_sort(m_rowCells.begin(), m_rowCells.end(),
                      [](const Cell& a, const Cell& b) { return a.column < b.column; });
-    const auto row = uint16_t(m_row);
-    RowEntry entry{row, m_rowCells.front().column, uint16_t(m_rowCells.back().column + 1),
-                   m_cells.bytes().size()};
+    std::vector<Cell>& cells = m_orderedCells;
+    cells.clear();
     for (size_t i = 0; i < m_rowCells.size(); ++i) {
         if (i + 1 < m_rowCells.size() && m_rowCells[i + 1].column == m_rowCells[i].column)
             continue;
-        writeCell(row, m_rowCells[i]);
+        cells.push_back(m_rowCells[i]);
+        if (!cells.back().isString)
+            cells.back().rk = encodeRk(cells.back().number);
+    }
+    const auto row = uint16_t(m_row);
+    RowEntry entry{row, cells.front().column, uint16_t(cells.back().column + 1), m_cells.bytes().size()};
+    for (size_t i = 0; i < cells.size();) {
+        size_t run = 0;
+        while (i + run < cells.size() && cells[i + run].rk && cells[i + run].column == cells[i].column + run)
+            ++run;
+        if (run >= 2) {
+            writeRkRun(row, &cells[i], run);
+            i += run;
+        } else {
+            writeCell(row, cells[i++]);
+        }
     }
     m_rows.push_back(entry);
     m_rowCells.clear();

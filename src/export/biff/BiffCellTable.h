@@ -40,6 +40,7 @@ private:
         bool isString;
         double number;
         uint32_t stringIndex;
+        std::optional<uint32_t> rk;
     };
     struct RowEntry {
         uint16_t row;
@@ -51,12 +52,14 @@ private:
     void flushRow();
     void flushBlock();
     void writeCell(uint16_t row, const Cell& cell);
+    void writeRkRun(uint16_t row, const Cell* first, size_t count);
 
     ByteSink& m_sink;
-    RecordBuffer m_block;         // positions count from the start of the cell table
-    RecordBuffer m_cells;         // cell records of the current block
-    std::vector<RowEntry> m_rows; // rows of the current block
-    std::vector<Cell> m_rowCells; // cells of the current row
+    RecordBuffer m_block;             // positions count from the start of the cell table
+    RecordBuffer m_cells;             // cell records of the current block
+    std::vector<RowEntry> m_rows;     // rows of the current block
+    std::vector<Cell> m_rowCells;     // cells of the current row
+    std::vector<Cell> m_orderedCells; // the same, one a column, in column order
     int m_row = -1;
     CellTableSummary m_summary;
 };

@@ -40,6 +40,7 @@ constexpr uint16_t Row = 0x0208;
 constexpr uint16_t DbCell = 0x00D7;
 constexpr uint16_t Number = 0x0203;
 constexpr uint16_t Rk = 0x027E;
+constexpr uint16_t MulRk = 0x00BD;
 constexpr uint16_t LabelSst = 0x00FD;
 } // namespace biff::record
 
