@@ -13,12 +13,33 @@ import json
 import sys
 
 
+def xlsx_selected_tabs(path):
+    """Whether each sheet's view marks its tab as selected, in workbook order."""
+    import re
+    import xml.etree.ElementTree as ET
+    import zipfile
+    main = "{http://schemas.openxmlformats.org/spreadsheetml/2006/main}"
+    rel = "{http://schemas.openxmlformats.org/officeDocument/2006/relationships}"
+    with zipfile.ZipFile(path) as package:
+        targets = {r.get("Id"): r.get("Target")
+                   for r in ET.fromstring(package.read("xl/_rels/workbook.xml.rels"))}
+        selected = []
+        for sheet in ET.fromstring(package.read("xl/workbook.xml")).iter(main + "sheet"):
+            target = targets[sheet.get(rel + "id")].lstrip("/")
+            name = target if target.startswith("xl/") else "xl/" + target
+            with package.open(name) as stream:
+                head = stream.read(4096).decode("utf-8", "replace")
+            selected.append(1 if re.search(r'<sheetView[^>]*tabSelected="(1|true)"', head) else 0)
+        return selected
+
+
 def dump_xlsx(path, out):
     import openpyxl
     book = openpyxl.load_workbook(path, read_only=True, data_only=True)
     active = book.index(book.active)
+    selected = xlsx_selected_tabs(path)
     for index, sheet in enumerate(book.worksheets):
-        out.write("sheet\t%d\t%s\t%d\n" % (index, sheet.title, 1 if index == active else 0))
+        out.write("sheet\t%d\t%s\t%d\n" % (index, sheet.title, selected[index]))
     out.write("active\t%d\n" % active)
     for index, sheet in enumerate(book.worksheets):
         for r, row in enumerate(sheet.iter_rows(values_only=True)):
