@@ -79,6 +79,11 @@ TEST(WorkbookExportLarge, XlsSharedStringsAcrossSeveralRecords) {
 
 class WorkbookExportFailure : public testing::TestWithParam<WorkbookFormat> {};
 
+bool writeOldWorkbook(const QString& path) {
+    QFile old(path);
+    return old.open(QIODevice::WriteOnly) && old.write("old workbook") == 12;
+}
+
 TEST_P(WorkbookExportFailure, UnwritableTargetsAreRefusedWithTheirPath) {
     QTemporaryDir dir;
     QFile(dir.filePath("plain")).open(QIODevice::WriteOnly);
@@ -105,11 +110,7 @@ TEST_P(WorkbookExportFailure, UnwritableTargetsAreRefusedWithTheirPath) {
 TEST_P(WorkbookExportFailure, AFailedExportKeepsTheOldWorkbookAndLeavesNoTemporaryFile) {
     QTemporaryDir dir;
     const QString target = dir.filePath("out") + workbookExtension(GetParam());
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old workbook");
-    }
+    ASSERT_TRUE(writeOldWorkbook(target));
     FailingReadings readings;
     LampsList lamps(lampColumnNames(), lampsOfRuns(1));
     EXPECT_THROW(
@@ -127,11 +128,7 @@ TEST_P(WorkbookExportFailure, AFailedExportKeepsTheOldWorkbookAndLeavesNoTempora
 TEST_P(WorkbookExportFailure, AnExistingWorkbookIsReplaced) {
     QTemporaryDir dir;
     const QString target = dir.filePath("out") + workbookExtension(GetParam());
-    {
-        QFile old(target);
-        ASSERT_TRUE(old.open(QIODevice::WriteOnly));
-        old.write("old workbook");
-    }
+    ASSERT_TRUE(writeOldWorkbook(target));
     const QString path = exportTo(dir, GetParam(), 20, lampsOfRuns(1), 65535);
     ASSERT_EQ(path, target);
     EXPECT_TRUE(workbookMatches(GetParam(), path, {20, lampsOfRuns(1), 65535}));
