@@ -2,6 +2,9 @@
 
 #include "export/CompoundFileWriter.h"
 #include "export/biff/BiffSubstreams.h"
+#include "util/KandeloError.h"
+
+#include <cstdint>
 
 XlsWorkbookSink::XlsWorkbookSink(const QString& targetPath) : m_target(targetPath) {
     addSheet();
@@ -53,6 +56,9 @@ void XlsWorkbookSink::assemble(biff::ByteSink& stream) {
         biff::writeSheetTail(tail, int(i) == active);
         position = heads.back().position() + m_sheets[i].cells.size + tail.bytes().size();
     }
+    // Stream positions in the binary format are 32 bits wide.
+    if (position > UINT32_MAX)
+        throw KandeloError(QStringLiteral("The workbook is too large for the .xls format"));
 
     globals.drainTo(stream);
     for (size_t i = 0; i < m_sheets.size(); ++i) {

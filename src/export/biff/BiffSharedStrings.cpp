@@ -2,6 +2,8 @@
 
 #include "export/biff/BiffRecordTypes.h"
 
+#include "util/KandeloError.h"
+
 #include <algorithm>
 
 namespace biff {
@@ -12,10 +14,14 @@ constexpr int recordHeaderSize = 4;
 // EXTSST keeps at most this many buckets, each of at least eight strings.
 constexpr size_t maxBuckets = 128;
 constexpr size_t minBucketSize = 8;
+constexpr qsizetype maxTextLength = 32767;
 
 } // namespace
 
 uint32_t SharedStrings::add(const QString& text) {
+    if (text.size() > maxTextLength)
+        throw KandeloError(
+            QStringLiteral("A .xls text cell holds at most 32,767 characters, not %1").arg(text.size()));
     ++m_references;
     const auto found = m_index.constFind(text);
     if (found != m_index.constEnd())
