@@ -47,14 +47,15 @@ void XlsWorkbookSink::assemble(biff::ByteSink& stream) {
     // Each sheet's head depends on where it starts; heads are small, so they are all built
     // before the globals, which point at them, are written.
     std::vector<biff::RecordBuffer> heads;
+    std::vector<biff::RecordBuffer> tails;
     uint64_t position = globals.position();
     for (size_t i = 0; i < m_sheets.size(); ++i) {
         globals.patchU32(sheetOffsetFields[i], uint32_t(position));
         heads.emplace_back(position);
         biff::writeSheetHead(heads.back(), m_sheets[i].cells);
-        biff::RecordBuffer tail;
-        biff::writeSheetTail(tail, int(i) == active);
-        position = heads.back().position() + m_sheets[i].cells.size + tail.bytes().size();
+        tails.emplace_back(heads.back().position() + m_sheets[i].cells.size);
+        biff::writeSheetTail(tails.back(), int(i) == active);
+        position = tails.back().position();
     }
     // Stream positions in the binary format are 32 bits wide.
     if (position > UINT32_MAX)
@@ -64,9 +65,7 @@ void XlsWorkbookSink::assemble(biff::ByteSink& stream) {
     for (size_t i = 0; i < m_sheets.size(); ++i) {
         heads[i].drainTo(stream);
         m_cellTables.copyTo(stream, m_sheets[i].cellTableOffset, m_sheets[i].cells.size);
-        biff::RecordBuffer tail;
-        biff::writeSheetTail(tail, int(i) == active);
-        tail.drainTo(stream);
+        tails[i].drainTo(stream);
     }
 }
 
