@@ -134,6 +134,16 @@ TEST_P(WorkbookExportFailure, AnExistingWorkbookIsReplaced) {
     EXPECT_TRUE(workbookMatches(GetParam(), path, {20, lampsOfRuns(1), 65535}));
 }
 
+// libxlsxwriter in constant-memory mode would drop such cells silently; both writers refuse them.
+TEST_P(WorkbookExportFailure, CellsAboveTheLastWrittenRowAndOversizedTextsAreRefused) {
+    QTemporaryDir dir;
+    auto sink = createWorkbookSink(GetParam(), dir.filePath("out") + workbookExtension(GetParam()));
+    sink->setNumber(5, 0, 1.0);
+    sink->setNumber(5, 3, 1.0);
+    EXPECT_THROW(sink->setNumber(2, 0, 1.0), KandeloError);
+    EXPECT_THROW(sink->setText(6, 0, QString(32768, QLatin1Char('x'))), KandeloError);
+}
+
 INSTANTIATE_TEST_SUITE_P(Formats, WorkbookExportFailure,
                          testing::Values(WorkbookFormat::Xlsx, WorkbookFormat::Xls),
                          [](const testing::TestParamInfo<WorkbookFormat>& info) {
