@@ -216,6 +216,9 @@ void TfrmMain::AddTesterPage() {
         guarded(m_prompts, [&] { UsbPortRemoved({PortMap::comName(frame->ApdComPort1->comNumber())}); });
     });
     m_testerViews.push_back(std::make_unique<TesterPageView>(*this, frame));
+    frame->AdvToolPanelTab1->setSettingsFile(configFileName());
+    if (m_shown)
+        frame->AdvToolPanelTab1->loadLayout();
 
     LoadTesterSettings(n);
     frame->A.clear();
@@ -323,6 +326,7 @@ void TfrmMain::UpdateActionStates(bool E, TfamLampTester* T) {
 }
 
 void TfrmMain::Exit1Click() {
+    m_closingThroughExit = true;
     close();
 }
 
@@ -334,11 +338,30 @@ void TfrmMain::showEvent(QShowEvent* event) {
     }
 }
 
-void TfrmMain::FormShow() {}
+void TfrmMain::FormShow() {
+    loadPanelLayouts();
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();
+    if (!m_closingThroughExit)
+        savePanelLayouts();
     event->accept();
+}
+
+void TfrmMain::loadPanelLayouts() {
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->AdvToolPanelTab1->loadLayout();
+}
+
+void TfrmMain::savePanelLayouts() {
+    try {
+        for (int n = 1; n <= testerCount(); ++n)
+            tester(n)->AdvToolPanelTab1->saveLayout();
+    } catch (const std::exception&) {
+        // Only a Config.ini that cannot be written fails here, and FormClose has just reported
+        // that; a second box would say nothing new and must not keep the window open.
+    }
 }
 
 void TfrmMain::FormClose() {
