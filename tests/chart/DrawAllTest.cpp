@@ -20,8 +20,8 @@ TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
     chart().repaintNow();
     const QCPAxis* time = chart().timeAxis();
     const int left = chart().band(1)->rect().left();
-    // Three points on column 10 (the middle one the highest), one on 11, two on 12.
-    const Point fixture[] = {{10, 5}, {10, 900}, {10, 7}, {11, 100}, {12, 50}, {12, 2000}};
+    // Three points on column 10 (the middle one the highest), one on 11, two on 12, one far on.
+    const Point fixture[] = {{10, 5}, {10, 900}, {10, 7}, {11, 100}, {12, 50}, {12, 2000}, {30, 400}};
     const double offsets[] = {0, 0.2, 0.4};
     int previousColumn = -1, sameColumn = 0;
     for (const Point& p : fixture) {
@@ -49,8 +49,8 @@ TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
     EXPECT_TRUE(keepsEveryExtreme(3));
     page.chbDrawAll->setChecked(false);
     for (int lamp = 1; lamp <= 5; ++lamp) {
-        EXPECT_EQ(values(lamp), (QList<double>{5, 100, 50})) << "lamp " << lamp;
-        EXPECT_EQ(chart().pointCount(lamp), 6);
+        EXPECT_EQ(values(lamp), (QList<double>{5, 100, 50, 400})) << "lamp " << lamp;
+        EXPECT_EQ(chart().pointCount(lamp), 7);
     }
     page.chbDrawAll->setChecked(true);
     EXPECT_TRUE(keepsEveryExtreme(5));
