@@ -15,7 +15,7 @@ public:
         hide();
     }
     void showRect(const QRect& rect) {
-        setGeometry(rect.adjusted(0, 0, 1, 1));
+        setGeometry(rect);
         show();
         raise();
         update();

@@ -188,3 +188,16 @@ TEST_F(ChartMouseZoom, DuringARunTheNextScrollStepResetsTheTimeAxisButKeepsTheVe
     for (int lamp = 1; lamp <= 5; ++lamp)
         EXPECT_EQ(chart().lampAxis(lamp)->range(), zoomedValues) << "lamp " << lamp;
 }
+
+TEST_F(ChartMouseZoom, WhileDraggingTheRectangleIsOutlinedInRed) {
+    const QPoint from(columnAt(0.2), rowOf(3, 1800));
+    const QPoint to(columnAt(0.4), rowOf(3, 600));
+    QTest::mousePress(&chart(), Qt::LeftButton, {}, from);
+    QTest::mouseMove(&chart(), to);
+    const QImage shown = chart().grab().toImage();
+    QTest::mouseRelease(&chart(), Qt::LeftButton, {}, to);
+
+    for (const QPoint& corner : {from, to, QPoint(from.x(), to.y()), QPoint(to.x(), from.y())})
+        EXPECT_EQ(shown.pixelColor(corner), QColor(Qt::red)) << corner.x() << "," << corner.y();
+    EXPECT_NE(chart().grab().toImage().pixelColor(from), QColor(Qt::red));
+}
