@@ -5,6 +5,8 @@
 
 #include <QMouseEvent>
 #include <QPainter>
+#include <algorithm>
+#include <utility>
 
 // The zoom rectangle's outline, drawn over the chart without replotting it.
 class ChartMouse::Outline : public QWidget {
@@ -55,7 +57,7 @@ bool ChartMouse::eventFilter(QObject* watched, QEvent* event) {
         move(static_cast<QMouseEvent*>(event)->position().toPoint());
         return true;
     case QEvent::MouseButtonRelease:
-        release(static_cast<QMouseEvent*>(event)->position().toPoint());
+        release(*static_cast<QMouseEvent*>(event));
         return true;
     case QEvent::MouseButtonDblClick:
     case QEvent::Wheel:
@@ -75,6 +77,7 @@ void ChartMouse::press(const QMouseEvent& event) {
         m_drag = Drag::ZoomRect;
     else if (event.button() == Qt::RightButton && m_chart.plotArea().contains(at))
         m_drag = Drag::Pan;
+    m_button = event.button();
     m_from = at;
     m_moved = false;
     m_timeAtPress = m_chart.timeRange();
@@ -99,7 +102,11 @@ void ChartMouse::move(const QPoint& position) {
     m_moved = true;
 }
 
-void ChartMouse::release(const QPoint& position) {
+void ChartMouse::release(const QMouseEvent& event) {
+    // Another button let go during a drag does not end it.
+    if (event.button() != m_button)
+        return;
+    const QPoint position = event.position().toPoint();
     const Drag drag = std::exchange(m_drag, Drag::None);
     if (drag != Drag::ZoomRect)
         return;

@@ -41,7 +41,7 @@ private:
     enum class Drag { None, ZoomRect, Pan, AxisScroll };
     void press(const QMouseEvent& event);
     void move(const QPoint& position);
-    void release(const QPoint& position);
+    void release(const QMouseEvent& event);
     void dragTimeAxis(const QPoint& position);
     void rememberRanges();
     std::vector<QCPAxis*> allAxes() const;
@@ -49,6 +49,7 @@ private:
     BandChart& m_chart;
     Outline* m_outline;
     Drag m_drag = Drag::None;
+    Qt::MouseButton m_button = Qt::NoButton;
     QPoint m_from;
     QCPRange m_timeAtPress;
     bool m_moved = false;
