@@ -224,6 +224,9 @@ void TfrmMain::AddTesterPage() {
     m_testerViews.push_back(std::make_unique<TesterPageView>(*this, frame));
     connect(frame->btnStart, &QPushButton::clicked, this,
             [this, frame] { guarded(m_prompts, [&] { StartButtonClick(frame); }); });
+    frame->AdvToolPanelTab1->setSettingsFile(configFileName());
+    if (m_shown)
+        frame->AdvToolPanelTab1->loadLayout();
 
     LoadTesterSettings(n);
     frame->A.clear();
@@ -448,6 +451,7 @@ void TfrmMain::UpdateActionStates(bool E, TfamLampTester* T) {
 }
 
 void TfrmMain::Exit1Click() {
+    m_closingThroughExit = true;
     close();
 }
 
@@ -460,13 +464,31 @@ void TfrmMain::showEvent(QShowEvent* event) {
 }
 
 void TfrmMain::FormShow() {
+    loadPanelLayouts();
     if (!m_fileToOpen.isEmpty())
         OpenDataFile(m_fileToOpen, false);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();
+    if (!m_closingThroughExit)
+        savePanelLayouts();
     event->accept();
+}
+
+void TfrmMain::loadPanelLayouts() {
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->AdvToolPanelTab1->loadLayout();
+}
+
+void TfrmMain::savePanelLayouts() {
+    try {
+        for (int n = 1; n <= testerCount(); ++n)
+            tester(n)->AdvToolPanelTab1->saveLayout();
+    } catch (const std::exception&) {
+        // Only a Config.ini that cannot be written fails here, and FormClose has just reported
+        // that; a second box would say nothing new and must not keep the window open.
+    }
 }
 
 void TfrmMain::FormClose() {

@@ -96,6 +96,9 @@ private:
     void FormCreate(const QStringList& parameters);
     void FormShow();
     void FormClose();
+    // The side panels keep their layout in Config.ini; every page shares the same sections.
+    void loadPanelLayouts();
+    void savePanelLayouts();
     void FormDestroy();
     void buildMenus();
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
@@ -114,6 +117,7 @@ private:
     QString m_fileToOpen;
     bool m_exitRequested = false;
     bool m_shown = false;
+    bool m_closingThroughExit = false;
     std::unique_ptr<IniFile> m_portConfig;
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;

@@ -13,6 +13,7 @@
 #include "tester/ReadingDecoder.h"
 #include "tester/TableReadingRecorder.h"
 #include "tester/TimeSpans.h"
+#include "tester/ZoomRule.h"
 #include "util/Clock.h"
 #include "util/MyUtils.h"
 
@@ -116,6 +117,9 @@ TfamLampTester::TfamLampTester(QWidget* parent, const Clock& clock, Prompts& pro
     // A programmatic change of the check state runs the handler too, as an operator's click does.
     connect(chbDrawAll, &QCheckBox::toggled, this,
             [this] { guarded(m_prompts, [&] { chbDrawAllClick(); }); });
+    connect(Chart1, &BandChart::zoomed, this,
+            [this](int top, int bottom) { guarded(m_prompts, [&] { Chart1Zoom(top, bottom); }); });
+    connect(Chart1, &BandChart::zoomUndone, this, [this] { guarded(m_prompts, [&] { Chart1UndoZoom(); }); });
 }
 
 TfamLampTester::~TfamLampTester() = default;
@@ -291,6 +295,23 @@ void TfamLampTester::cbxScrollChange() {
 void TfamLampTester::chbDrawAllClick() {
     Chart1->setDrawAllPoints(chbDrawAll->isChecked());
     Chart1->requestRepaint();
+}
+
+void TfamLampTester::Chart1Zoom(int Y0, int Y1) {
+    const QList<QCPAxis*> custom = Chart1->customAxes();
+    std::vector<ZoomRule::AxisScale> scales;
+    for (const QCPAxis* axis : custom)
+        scales.push_back(Chart1->scaleOf(axis));
+    const QCPRange lamp5 = Chart1->lampAxis(kLamps)->range();
+    const ZoomRule::Range range = ZoomRule::zoomRange(scales, Y0, Y1, {lamp5.lower, lamp5.upper});
+    for (QCPAxis* axis : custom)
+        BandChart::setAxisRange(axis, range.lo, range.hi);
+    Chart1->setValueRange(kLamps, range.lo, range.hi);
+}
+
+void TfamLampTester::Chart1UndoZoom() {
+    for (QCPAxis* axis : Chart1->customAxes())
+        BandChart::setAxisRange(axis, ZoomRule::kUndoRange.lo, ZoomRule::kUndoRange.hi);
 }
 
 void TfamLampTester::EmbeddedConnectionAfterConnect() {

@@ -83,6 +83,10 @@ public:
     void cbxStepChange();
     void cbxScrollChange();
     void chbDrawAllClick();
+    // After the chart zoomed into a rectangle with the pixel rows Y0 (top) to Y1 (bottom): all
+    // five lamp axes take the range the rectangle selects on the band its top edge lies in.
+    void Chart1Zoom(int Y0, int Y1);
+    void Chart1UndoZoom();
     void EmbeddedConnectionAfterConnect();
     void EmbeddedConnectionAfterDisconnect();
 
