@@ -374,14 +374,27 @@ void TfrmMain::loadRecordedFile(TfamLampTester* T) {
         T->ZQuery1->close();
     }
     {
-        static const QString kColumns[] = {"SIGNAL_1", "SIGNAL_2", "SIGNAL_3", "SIGNAL_4", "SIGNAL_5"};
         DbTable* table = T->ZTable1;
         DbTable::ControlsDisabled quiet(*table);
-        const qint64 count = table->recordCount();
-        for (qint64 row = 0; row < count && !table->eof(); ++row, table->next()) {
-            const double x = table->fieldAsDouble("SIGNAL_TIME");
+        const int timeColumn = table->fieldIndex("SIGNAL_TIME");
+        std::array<int, TfamLampTester::kLamps> valueColumns{};
+        for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
+            valueColumns[lamp - 1] = table->fieldIndex(QString("SIGNAL_%1").arg(lamp));
+        QVector<double> xs;
+        std::array<QVector<double>, TfamLampTester::kLamps> ys;
+        // One pass over the rows; the chart takes each lamp's points in one go, and whatever was
+        // read stays plotted if a row fails.
+        const auto plot = qScopeGuard([&] {
             for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
-                chart->addPoint(lamp, x, table->fieldAsDouble(kColumns[lamp - 1]));
+                chart->appendPoints(lamp, xs, ys[lamp - 1]);
+        });
+        // To the end of the rows rather than to a count asked first: counting would read the
+        // whole table once more.
+        for (; !table->eof(); table->next()) {
+            const double x = table->fieldAsDouble(timeColumn);
+            for (int lamp = 0; lamp < TfamLampTester::kLamps; ++lamp)
+                ys[lamp].append(table->fieldAsDouble(valueColumns[lamp]));
+            xs.append(x);
         }
     }
     T->xMin = chart->minX(1);
