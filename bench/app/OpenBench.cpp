@@ -1,12 +1,12 @@
 // File > Open of a recorded file of 1,000,000 readings until the chart holds every point, against
 // a bare fetch loop over the same rows through the engine API, in the same run.
+#include "BenchPrompts.h"
 #include "SignalsFixture.h"
 
 #include "app/TfrmMain.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbCredentials.h"
 #include "platform/BandChart.h"
-#include "platform/Prompts.h"
 #include "tester/TfamLampTester.h"
 
 #include <QApplication>
@@ -15,24 +15,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-// Answers the open dialog with the benchmark's file and nothing else.
-class OpenFilePrompts final : public Prompts {
-public:
-    explicit OpenFilePrompts(QString path) : m_path(std::move(path)) {}
-    void errorBox(const QString& text) override { std::fprintf(stderr, "error: %s\n", qPrintable(text)); }
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> textPrompt(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<FileDialogAnswer> openFile(const FileDialogSpec&) override {
-        return FileDialogAnswer{m_path, 0};
-    }
-    std::optional<FileDialogAnswer> saveFile(const FileDialogSpec&) override { return {}; }
-    std::optional<int> choose(const ChoiceSpec&) override { return {}; }
-    int execDialog(QDialog&) override { return 0; }
-
-private:
-    QString m_path;
-};
 
 long peakMegabytes() {
     rusage usage{};
@@ -65,7 +47,7 @@ int main(int argc, char** argv) {
     const long before = peakMegabytes();
 
     qputenv("XDG_DATA_HOME", dir.filePath("xdg").toLocal8Bit());
-    OpenFilePrompts prompts(path);
+    BenchPrompts prompts(path);
     TfrmMain frm(dir.filePath("kandelo"), {}, &prompts);
     // Interleaved rounds, best of each, so that load from elsewhere falls on both alike.
     double openSeconds = 1e9;

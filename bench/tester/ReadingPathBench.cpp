@@ -1,7 +1,7 @@
 // Lines a second through the reading path: gathering the characters, splitting, decoding and the
 // value texts, then a whole tester page during a run (LEDs and chart points; the data file is
 // left out), each as a ratio to the instrument's fastest line rate (2400 baud, 7N2, 25 characters).
-#include "platform/Prompts.h"
+#include "BenchPrompts.h"
 #include "tester/LineAssembler.h"
 #include "tester/ReadingDecoder.h"
 #include "tester/ReadingRecorder.h"
@@ -16,17 +16,6 @@
 namespace {
 
 constexpr double kInstrumentLinesPerSecond = 2400.0 / 10.0 / 25.0;
-
-class NoPrompts final : public Prompts {
-public:
-    void errorBox(const QString&) override {}
-    bool confirm(const QString&) override { return false; }
-    std::optional<QString> textPrompt(const QString&, const QString&, const QString&) override { return {}; }
-    std::optional<FileDialogAnswer> openFile(const FileDialogSpec&) override { return {}; }
-    std::optional<FileDialogAnswer> saveFile(const FileDialogSpec&) override { return {}; }
-    std::optional<int> choose(const ChoiceSpec&) override { return {}; }
-    int execDialog(QDialog&) override { return 0; }
-};
 
 class NoRecorder final : public ReadingRecorder {
 public:
@@ -72,7 +61,7 @@ int main(int argc, char** argv) {
     report("gathering and decoding", lines, static_cast<double>(timer.nsecsElapsed()) / 1e9);
 
     SystemClock clock;
-    NoPrompts prompts;
+    BenchPrompts prompts;
     NoRecorder recorder;
     TfamLampTester page(nullptr, clock, prompts, [](int) { return QString(); });
     page.setRecorder(&recorder);
