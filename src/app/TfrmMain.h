@@ -79,6 +79,8 @@ public:
     void StartButtonClick(TfamLampTester* T);
     void Communication1Click();
     void About1Click();
+    void Export1Click();
+    void SaveAs1Click();
     void UsbPortInserted(const QStringList& ComList);
     void UsbPortRemoved(const QStringList& ComList);
     // Ends a tester's run as its Stop button does.
@@ -101,6 +103,8 @@ private:
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
     void loadRecordedFile(TfamLampTester* T);
+    // Writes the workbook of a data file through a connection of the export's own.
+    void exportDataFile(const QString& path);
     QList<TesterView*> testerViews();
 
     std::unique_ptr<Prompts> m_ownPrompts;
