@@ -49,6 +49,25 @@ ExpectedExport expectedWorkbook(long long readings, int runs, WorkbookFormat for
     return expected;
 }
 
+// Appends rows to a table in one statement (each row a commit would make the fixtures slow),
+// the values bound as texts the engine converts to the column types.
+void insertRows(DbConnection& connection, const QString& table, const QStringList& columnTypes,
+                const std::vector<QStringList>& rows) {
+    if (rows.empty())
+        return;
+    QStringList casts;
+    for (const QString& type : columnTypes)
+        casts << "CAST(? AS " + type + ")";
+    const QString select = "SELECT " + casts.join(", ") + " FROM RDB$DATABASE";
+    QStringList selects;
+    QStringList values;
+    for (const QStringList& row : rows) {
+        selects << select;
+        values << row;
+    }
+    connection.executeDirect("INSERT INTO " + table + " " + selects.join(" UNION ALL "), values);
+}
+
 // Creates a data file holding `readings` readings and the lamps of `runs` runs, and lets it go.
 void makeDataFile(const QString& path, long long readings, int runs) {
     const DbCredentials credentials = DbCredentials::fromSettings(nullptr);
@@ -58,16 +77,22 @@ void makeDataFile(const QString& path, long long readings, int runs) {
     connection.setCredentials(credentials);
     connection.connectDatabase();
     DataFileFormat::createTables(connection);
+    std::vector<QStringList> rows;
     for (long long index = 0; index < readings; ++index) {
         QStringList values;
         for (int column = 0; column < 6; ++column) {
             const std::optional<double> value = readingValue(index, column);
             values << (value ? QString::number(*value, 'g', 17) : QString());
         }
-        connection.executeDirect("INSERT INTO SIGNALS VALUES (?, ?, ?, ?, ?, ?)", values);
+        rows.push_back(values);
     }
+    const QString decimal = "DECIMAL(5,1)";
+    insertRows(connection, "SIGNALS", {"DOUBLE PRECISION", decimal, decimal, decimal, decimal, decimal},
+               rows);
+    std::vector<QStringList> lamps;
     for (const QStringList& lamp : lampsOfRuns(runs))
-        connection.executeDirect("INSERT INTO LAMPS (CHANNEL, SN, TYPE) VALUES (?, ?, 'Hg')", lamp);
+        lamps.push_back(lamp + QStringList{"Hg"});
+    insertRows(connection, "LAMPS (CHANNEL, SN, TYPE)", {"INTEGER", "CHAR(10)", "CHAR(10)"}, lamps);
     connection.disconnectDatabase();
 }
 
@@ -92,7 +117,10 @@ QString errorsOf(const ScriptedPrompts& prompts) {
 class WorkbookCommands : public testing::Test {
 protected:
     WorkbookCommands() {
-        qputenv("XDG_DATA_HOME", dir.filePath("xdg").toLocal8Bit());
+        // The desktop registration runs helpers that outlive a quick test and write below this
+        // folder; one folder for the whole run keeps them away from the program folders.
+        static const QTemporaryDir xdgHome;
+        qputenv("XDG_DATA_HOME", xdgHome.path().toLocal8Bit());
         frm = std::make_unique<TfrmMain>(dir.filePath("kandelo"), QStringList{}, &prompts);
     }
     QString dataPath(const QString& name) const { return dir.filePath("Data/" + name); }
@@ -291,13 +319,15 @@ TEST_P(ExportFailure, SaysSoAndGivesEverythingBack) {
     exportFile(dataPath(c.source), answerFormat(false, true));
     ASSERT_EQ(prompts.errors.size(), 1) << errorsOf(prompts).toStdString();
     EXPECT_FALSE(prompts.errors[0].isEmpty());
-    if (*c.inMessage)
+    if (*c.inMessage) {
         EXPECT_TRUE(prompts.errors[0].contains(xlsPath(c.inMessage))) << prompts.errors[0].toStdString();
+    }
     EXPECT_EQ(panelText(), status("Export failed ..."));
     EXPECT_TRUE(commandsBack());
     EXPECT_EQ(xlsFolder(), before) << "nothing written";
-    if (c.validDataFile)
+    if (c.validDataFile) {
         EXPECT_EQ(isql(dataPath(c.source), "SELECT COUNT(*) FROM SIGNALS;"), QStringList{"30"});
+    }
 }
 
 void writeFile(const QString& path, const QByteArray& content) {
@@ -346,7 +376,10 @@ TEST_P(SaveAs, WritesThePagesFileWhereTheDialogSays) {
     const QString target = dir.filePath(QString("out/") + c.chosen);
     saveAs(target);
     ASSERT_TRUE(prompts.errors.isEmpty()) << errorsOf(prompts).toStdString();
-    EXPECT_TRUE(workbookMatches(c.written, target, expectedWorkbook(c.readings, c.runs, c.written)));
+    // The reader goes by the extension: a copy under the written format's own tells it which.
+    const QString readable = dir.filePath("readback" + workbookExtension(c.written));
+    ASSERT_TRUE(QFile::copy(target, readable));
+    EXPECT_TRUE(workbookMatches(c.written, readable, expectedWorkbook(c.readings, c.runs, c.written)));
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::Files), QStringList{c.chosen});
     EXPECT_TRUE(xlsFolder().isEmpty());
     EXPECT_EQ(panelText(), before);
