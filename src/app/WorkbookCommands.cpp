@@ -1,6 +1,7 @@
 // The two workbook commands of the main window: Export to Excel and Save As.
 
 #include "app/ExportFormatDialog.h"
+#include "app/MainWindowDialogs.h"
 #include "app/TfrmMain.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
@@ -49,12 +50,8 @@ private:
 } // namespace
 
 void TfrmMain::Export1Click() {
-    FileDialogSpec dialog;
-    dialog.caption = "Open";
-    dialog.directory = m_docDataPath + "Data";
-    dialog.filter = "Data File (*.fdb)";
-    dialog.defaultSuffix = "fdb";
-    const std::optional<FileDialogAnswer> answer = m_prompts.openFile(dialog);
+    const std::optional<FileDialogAnswer> answer =
+        m_prompts.openFile(MainWindowDialogs::openDataFile(m_docDataPath));
     if (!answer)
         return;
     const QString path = answer->path;
@@ -100,13 +97,8 @@ void TfrmMain::exportDataFile(const QString& path) {
 }
 
 void TfrmMain::SaveAs1Click() {
-    FileDialogSpec dialog;
-    dialog.caption = "Save As";
-    dialog.directory = m_docDataPath + "XLS";
-    dialog.filter = "Excel Workbook (*.xlsx);;Excel 97-2003 Workbook (*.xls)";
-    dialog.defaultSuffix = "xlsx";
-    dialog.overwritePrompt = true;
-    const std::optional<FileDialogAnswer> answer = m_prompts.saveFile(dialog);
+    const std::optional<FileDialogAnswer> answer =
+        m_prompts.saveFile(MainWindowDialogs::saveWorkbook(m_docDataPath));
     if (!answer)
         return;
     const WorkbookFormat format = saveAsFormat(answer->path);
