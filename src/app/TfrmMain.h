@@ -103,8 +103,6 @@ private:
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
     void loadRecordedFile(TfamLampTester* T);
-    // Writes the workbook of a data file through a connection of the export's own.
-    void exportDataFile(const QString& path);
     QList<TesterView*> testerViews();
 
     std::unique_ptr<Prompts> m_ownPrompts;

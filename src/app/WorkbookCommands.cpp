@@ -47,6 +47,30 @@ private:
     std::shared_ptr<IWaitCursor> m_cursor;
 };
 
+// Writes the workbook of the data file at `path` into the XLS folder below `docDataPath`, through
+// a connection of the export's own that is released however the export ends.
+void exportDataFile(const QString& path, const QString& docDataPath, const IniFile& config, Prompts& prompts,
+                    QWidget* parent) {
+    // Declared before the table and the query, so that both are released before it detaches.
+    DbConnection connection;
+    connection.setDatabase(path);
+    connection.setCredentials(DbCredentials::fromSettings(&config));
+    connection.connectDatabase();
+    DbTable table(&connection);
+    table.setTableName(DataFileFormat::kSignalsTable);
+    DbQuery query(&connection);
+    query.setSql(DataFileFormat::kLampsQuerySql);
+    table.open();
+    LampsList lamps = readLamps(query);
+
+    const WorkbookFormat format = askExportFormat(prompts, parent);
+    auto sink = createWorkbookSink(format, exportTargetPath(docDataPath, path, format));
+    TableReadings readings(table);
+    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(format));
+    table.close();
+    connection.disconnectDatabase();
+}
+
 } // namespace
 
 void TfrmMain::Export1Click() {
@@ -70,30 +94,8 @@ void TfrmMain::Export1Click() {
     const auto finalStatus = qScopeGuard([&] {
         AdvOfficeStatusBar1->setPanelText(statusMarkup(saved ? "Export completed ..." : "Export failed ..."));
     });
-    exportDataFile(path);
+    exportDataFile(path, m_docDataPath, IniFile(configFileName()), m_prompts, this);
     saved = true;
-}
-
-void TfrmMain::exportDataFile(const QString& path) {
-    const IniFile config(configFileName());
-    // Declared before the table and the query, so that both are released before it detaches.
-    DbConnection connection;
-    connection.setDatabase(path);
-    connection.setCredentials(DbCredentials::fromSettings(&config));
-    connection.connectDatabase();
-    DbTable table(&connection);
-    table.setTableName(DataFileFormat::kSignalsTable);
-    DbQuery query(&connection);
-    query.setSql(DataFileFormat::kLampsQuerySql);
-    table.open();
-    LampsList lamps = readLamps(query);
-
-    const WorkbookFormat format = askExportFormat(m_prompts, this);
-    auto sink = createWorkbookSink(format, exportTargetPath(m_docDataPath, path, format));
-    TableReadings readings(table);
-    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(format));
-    table.close();
-    connection.disconnectDatabase();
 }
 
 void TfrmMain::SaveAs1Click() {
