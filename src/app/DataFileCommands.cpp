@@ -1,6 +1,7 @@
 // The main window's data-file commands: File > New and File > Open, and attaching a page to a file.
 #include "app/TfrmMain.h"
 
+#include "app/MainWindowDialogs.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
@@ -60,12 +61,8 @@ void TfrmMain::OpenDataFile(const QString& path, bool createTables) {
 }
 
 void TfrmMain::Open1Click() {
-    FileDialogSpec dialog;
-    dialog.caption = "Open";
-    dialog.directory = m_docDataPath + "Data";
-    dialog.filter = "Data File (*.fdb)";
-    dialog.defaultSuffix = "fdb";
-    const std::optional<FileDialogAnswer> answer = m_prompts.openFile(dialog);
+    const std::optional<FileDialogAnswer> answer =
+        m_prompts.openFile(MainWindowDialogs::openDataFile(m_docDataPath));
     if (!answer)
         return;
     OpenDataFile(answer->path, false);

@@ -107,10 +107,10 @@ void TfrmMain::buildMenus() {
     New1 = action(File1, "New1", "New", "Ctrl+N", &TfrmMain::New1Click);
     Open1 = action(File1, "Open1", "Open", "Ctrl+O", &TfrmMain::Open1Click);
     File1->addSeparator()->setObjectName("N2");
-    SaveAs1 = action(File1, "SaveAs1", "Save As", "Ctrl+S", nullptr);
+    SaveAs1 = action(File1, "SaveAs1", "Save As", "Ctrl+S", &TfrmMain::SaveAs1Click);
     ExporttoXlsTemplate =
         action(File1, "ExporttoXlsTemplate", "Export to Excel using template", "Ctrl+T", nullptr);
-    Export1 = action(File1, "Export1", "Export to Excel", "Ctrl+E", nullptr);
+    Export1 = action(File1, "Export1", "Export to Excel", "Ctrl+E", &TfrmMain::Export1Click);
     File1->addSeparator()->setObjectName("N1");
     Exit1 = action(File1, "Exit1", "Exit", QString(), &TfrmMain::Exit1Click);
 

@@ -79,6 +79,8 @@ public:
     void StartButtonClick(TfamLampTester* T);
     void Communication1Click();
     void About1Click();
+    void Export1Click();
+    void SaveAs1Click();
     void UsbPortInserted(const QStringList& ComList);
     void UsbPortRemoved(const QStringList& ComList);
     // Ends a tester's run as its Stop button does.

@@ -28,6 +28,10 @@ const fb::RowMessage& DbQuery::row() const {
     return m_cursor->row();
 }
 
+const QStringList& DbQuery::fieldNames() const {
+    return row().columnNames();
+}
+
 bool DbQuery::eof() const {
     row();
     return m_cursor->atEnd();

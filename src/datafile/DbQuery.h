@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <memory>
 
 // A query with a fixed statement text, read forward; it stands for a tester page's ZQuery1.
@@ -24,6 +25,8 @@ public:
     void open();
     void close();
     bool isOpen() const { return bool(m_cursor); }
+    // Names of the result's columns as the engine reports them; the query must be open.
+    const QStringList& fieldNames() const;
     bool eof() const;
     void next();
     bool fieldIsNull(const QString& name) const;

@@ -84,6 +84,11 @@ const fb::RowMessage& DbTable::currentRow() {
     return m_cursor->row();
 }
 
+void DbTable::first() {
+    requireOpen();
+    m_cursor.reset();
+}
+
 bool DbTable::eof() {
     currentRow();
     return m_cursor->atEnd();

@@ -46,6 +46,8 @@ public:
 
     // Rows in the table now, counted by the engine.
     qint64 recordCount();
+    // Goes back to the first row: the next look at the rows starts a new cursor.
+    void first();
     bool eof();
     void next();
     bool fieldIsNull(const QString& name);

@@ -1,7 +1,5 @@
 #include "WorkbookReadBack.h"
 
-#include "ExportTestData.h"
-
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <cmath>
@@ -32,7 +30,7 @@ QString describe(const Cell& cell) {
 
 // The cells an export holds, in reading order, computed from the test data alone.
 void forEachExpectedCell(const ExpectedExport& e, const std::function<bool(const Cell&)>& visit) {
-    const QStringList names = GeneratedReadings::names();
+    const QStringList& names = e.readingNames;
     const int sheets = e.readings == 0 ? 1 : int((e.readings + e.perSheetLimit - 1) / e.perSheetLimit);
     for (int sheet = 0; sheet < sheets; ++sheet) {
         const long long first = (long long)sheet * e.perSheetLimit;
@@ -47,7 +45,7 @@ void forEachExpectedCell(const ExpectedExport& e, const std::function<bool(const
                 }
             } else if (onSheet > 0 && row <= onSheet) {
                 for (int c = 0; c < names.size(); ++c) {
-                    const double value = GeneratedReadings::value(first + row - 1, c).value_or(0.0);
+                    const double value = e.readingValue(first + row - 1, c).value_or(0.0);
                     if (!visit(Cell{sheet, row, c, false, value, {}}))
                         return;
                 }

@@ -1,0 +1,28 @@
+#pragma once
+
+#include "export/WorkbookFormat.h"
+
+#include <QDialog>
+
+class Prompts;
+class QPushButton;
+class QRadioButton;
+
+// The "Export To" question: the workbook format as two choices under a single OK button, the
+// Office Open XML workbook chosen when the dialog opens.
+class ExportFormatDialog : public QDialog {
+    Q_OBJECT
+public:
+    explicit ExportFormatDialog(QWidget* parent = nullptr);
+
+    QRadioButton* rbXlsx = nullptr;
+    QRadioButton* rbXls = nullptr;
+    QPushButton* btnOk = nullptr;
+
+    // The format for a dialog that ended with `result`: only OK with the second choice gives the
+    // binary workbook; closing the dialog any other way keeps the default.
+    WorkbookFormat chosenFormat(int result) const;
+};
+
+// Asks the question modally through the prompts.
+WorkbookFormat askExportFormat(Prompts& prompts, QWidget* parent);

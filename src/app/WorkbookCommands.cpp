@@ -1,0 +1,118 @@
+// The two workbook commands of the main window: Export to Excel and Save As.
+
+#include "app/ExportFormatDialog.h"
+#include "app/MainWindowDialogs.h"
+#include "app/TfrmMain.h"
+#include "datafile/DataFileFormat.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbCredentials.h"
+#include "datafile/DbQuery.h"
+#include "datafile/DbTable.h"
+#include "export/DataFileSources.h"
+#include "export/ExportedWorkbookLayout.h"
+#include "export/UWaitCursor.h"
+#include "export/WorkbookFormat.h"
+#include "platform/HtmlStatusBar.h"
+#include "platform/Prompts.h"
+#include "tester/TfamLampTester.h"
+#include "util/IniFile.h"
+
+#include <QScopeGuard>
+
+namespace {
+
+QString statusMarkup(const QString& text) {
+    return R"(<p align="left"><B><I><FONT SIZE="12" COLOR="clBlack">)" + text + "</FONT></i></b></p>";
+}
+
+// While a workbook command runs, the main window's commands are off and the hourglass is shown;
+// both come back when the command ends, also by an error.
+class CommandsSuspended {
+public:
+    CommandsSuspended(TfrmMain& window, TfamLampTester* page) : m_window(window), m_page(page) {
+        m_window.UpdateActionStates(false, m_page);
+    }
+    ~CommandsSuspended() {
+        m_cursor.reset();
+        m_window.UpdateActionStates(true, m_page);
+    }
+    CommandsSuspended(const CommandsSuspended&) = delete;
+    CommandsSuspended& operator=(const CommandsSuspended&) = delete;
+
+    void showHourglass() { m_cursor = TWaitCursor::create(); }
+
+private:
+    TfrmMain& m_window;
+    TfamLampTester* m_page;
+    std::shared_ptr<IWaitCursor> m_cursor;
+};
+
+// Writes the workbook of the data file at `path` into the XLS folder below `docDataPath`, through
+// a connection of the export's own that is released however the export ends.
+void exportDataFile(const QString& path, const QString& docDataPath, const IniFile& config, Prompts& prompts,
+                    QWidget* parent) {
+    // Declared before the table and the query, so that both are released before it detaches.
+    DbConnection connection;
+    connection.setDatabase(path);
+    connection.setCredentials(DbCredentials::fromSettings(&config));
+    connection.connectDatabase();
+    DbTable table(&connection);
+    table.setTableName(DataFileFormat::kSignalsTable);
+    DbQuery query(&connection);
+    query.setSql(DataFileFormat::kLampsQuerySql);
+    table.open();
+    LampsList lamps = readLamps(query);
+
+    const WorkbookFormat format = askExportFormat(prompts, parent);
+    auto sink = createWorkbookSink(format, exportTargetPath(docDataPath, path, format));
+    TableReadings readings(table);
+    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(format));
+    table.close();
+    connection.disconnectDatabase();
+}
+
+} // namespace
+
+void TfrmMain::Export1Click() {
+    const std::optional<FileDialogAnswer> answer =
+        m_prompts.openFile(MainWindowDialogs::openDataFile(m_docDataPath));
+    if (!answer)
+        return;
+    const QString path = answer->path;
+    TfamLampTester* T = activeTester();
+    // The page's own file is refused as the page names it; any other spelling of it is read
+    // through a second attachment, which the engine allows within one process.
+    if (path == T->EmbeddedConnection->database()) {
+        m_prompts.errorBox("The filename: " + path + " is in use\n\rPlease select a different filename");
+        return;
+    }
+
+    CommandsSuspended suspended(*this, T);
+    AdvOfficeStatusBar1->setPanelText(statusMarkup("Exporting, please wait ..."));
+    suspended.showHourglass();
+    bool saved = false;
+    const auto finalStatus = qScopeGuard([&] {
+        AdvOfficeStatusBar1->setPanelText(statusMarkup(saved ? "Export completed ..." : "Export failed ..."));
+    });
+    exportDataFile(path, m_docDataPath, IniFile(configFileName()), m_prompts, this);
+    saved = true;
+}
+
+void TfrmMain::SaveAs1Click() {
+    const std::optional<FileDialogAnswer> answer =
+        m_prompts.saveFile(MainWindowDialogs::saveWorkbook(m_docDataPath));
+    if (!answer)
+        return;
+    const WorkbookFormat format = saveAsFormat(answer->path);
+
+    TfamLampTester* T = activeTester();
+    CommandsSuspended suspended(*this, T);
+    suspended.showHourglass();
+    // The grid keeps showing its rows instead of following the walk; it is re-attached however
+    // the walk ends.
+    DbTable::ControlsDisabled detached(*T->ZTable1);
+    auto sink = createWorkbookSink(format, answer->path);
+    LampsList lamps = readLamps(*T->ZQuery1);
+    TableReadings readings(*T->ZTable1);
+    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(format));
+}
