@@ -40,23 +40,29 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
     xdotool windowfocus --sync "$wid"
   }
   # The Start/Stop button is the first control of the left column.
-  click_start() { xdotool mousemove --window "$wid" 68 44 click 1; sleep 0.7; }
+  click_start() { xdotool mousemove --window "$wid" 68 44 click 1; sleep 2; }
+  # Waits up to 30 s for a condition given as a command.
+  await() { for i in $(seq 1 300); do "$@" && return 0; sleep 0.1; done; echo "timed out: $*"; exit 1; }
+  has_window() { xdotool search --name "$1" >/dev/null 2>&1; }
+  ended() { ! kill -0 "$1" 2>/dev/null; }
 
   # 1. New, Start, Stop, Exit.
   start_sim
   ./kandelo & pid=$!
   window
-  xdotool key ctrl+n; sleep 1
-  xdotool type --delay 50 run1; xdotool key Return; sleep 2
-  [[ -f Data/run1.fdb ]] || { echo "File > New made no Data/run1.fdb"; exit 1; }
+  xdotool key ctrl+n
+  await has_window "^New File$"
+  sleep 0.5
+  xdotool type --delay 50 run1; xdotool key Return
+  await test -f Data/run1.fdb
+  sleep 2
   click_start
-  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 1
+  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 2
   import -window root "$ARTIFACTS/recording.png"
   click_start
   stop_sim > "$WORK/recordable1"
-  xdotool key alt+f; sleep 0.5; xdotool key Up; sleep 0.3; xdotool key Return
-  for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
-  kill -0 $pid 2>/dev/null && { echo "File > Exit did not end the program"; kill $pid; exit 1; }
+  xdotool key alt+f; sleep 1; xdotool key Up; sleep 0.5; xdotool key Return
+  await ended $pid
   grep -qi "^Count=1" Config.ini || { echo "File > Exit did not save Config.ini"; exit 1; }
 
   # 2. The file named on the command line, Start, SIGKILL in the middle of the run.
@@ -64,7 +70,7 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
   ./kandelo "$WORK/Data/run1.fdb" & pid=$!
   window
   click_start
-  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 1
+  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 2
   kill -KILL $pid; wait $pid 2>/dev/null || true
   stop_sim > "$WORK/recordable2"
 '
