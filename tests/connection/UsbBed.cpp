@@ -31,6 +31,8 @@ QString UsbBed::plugAdapter(const QString& name, const QString& serial, int usbP
 void UsbBed::pull(const QString& sysPath, const QString& serial) {
     umockdev_testbed_uevent(m_bed, sysPath.toUtf8().constData(), "remove");
     umockdev_testbed_remove_device(m_bed, sysPath.toUtf8().constData());
+    // The bed leaves the device node behind; the kernel would not, and a replug needs the name.
+    QFile::remove(root() + "/dev/" + sysPath.section('/', -1));
     QFile::remove(root() + byIdPath(serial));
 }
 

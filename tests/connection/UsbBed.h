@@ -15,7 +15,8 @@ public:
     UsbBed(const UsbBed&) = delete;
     UsbBed& operator=(const UsbBed&) = delete;
 
-    // Returns the tty's sysfs path.
+    // Returns the tty's sysfs path. The bed cannot make a pulled tty's name again: plug an
+    // adapter back under another name, as the kernel does while the old node is still held open.
     QString plugAdapter(const QString& name, const QString& serial, int usbPort);
     void pull(const QString& sysPath, const QString& serial);
     // A board serial port: a tty with no USB device above it.
