@@ -20,6 +20,7 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cstdlib>
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <unistd.h>
@@ -179,6 +180,30 @@ TEST_F(UsbPages, TwoPagesOnTheAdaptersPortAreEachHandled) {
     EXPECT_TRUE(prompts.errors[1].startsWith("Unable to open COM5")) << prompts.errors[1].toStdString();
     EXPECT_TRUE(T1->ApdComPort1->isOpen());
     EXPECT_FALSE(T2->ApdComPort1->isOpen());
+}
+
+// A device that fails while open (its line hangs up) gets no udev event here: the page handles it
+// as a removal all the same, once, and stops reading it.
+TEST_F(UsbPages, AnOpenPortWhoseDeviceFailsIsHandledAsARemoval) {
+    const int master = posix_openpt(O_RDWR | O_NOCTTY);
+    ASSERT_TRUE(master >= 0 && grantpt(master) == 0 && unlockpt(master) == 0);
+    start(QString("[Ports]\nCOM2=%1\n[Setup1]\nPort=2\n").arg(ptsname(master)));
+    TfamLampTester* T = frm->tester(1);
+    newFile(1);
+    T->btnStart->click();
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
+    fed.append(master);
+    ASSERT_TRUE(showsReadings(T));
+
+    fed.removeAll(master);
+    ::close(master);
+    ASSERT_TRUE(waitUntil([&] { return !prompts.errors.isEmpty(); }, 5000));
+    settle();
+    EXPECT_EQ(prompts.errors, QStringList{kDisconnected});
+    EXPECT_TRUE(T->Stopped);
+    EXPECT_FALSE(T->ApdComPort1->isOpen());
+    EXPECT_EQ(ledTexts(T), QStringList(TfamLampTester::kLamps, QString()));
 }
 
 } // namespace
