@@ -123,7 +123,7 @@ TEST_F(UsbPages, PullingTheAdapterStopsARunOnAHiddenPageAndPluggingItInReopensTh
     pullAdapter();
     ASSERT_TRUE(waitUntil([&] { return !prompts.errors.isEmpty(); }, 5000));
     settle();
-    EXPECT_EQ(prompts.errors, QStringList{kDisconnected}) << "one message, though the port failed too";
+    EXPECT_EQ(prompts.errors, QStringList{kDisconnected}) << "one message for the one recording page";
     EXPECT_TRUE(frm->UsbMonitor()->usbComPorts().isEmpty());
     EXPECT_TRUE(T1->Stopped);
     EXPECT_EQ(T1->btnStart->text(), "&Start");
