@@ -7,7 +7,6 @@
 #include "util/KandeloError.h"
 
 #include "QtPrinting.h"
-#include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QPushButton>
@@ -54,11 +53,11 @@ protected:
     }
     // Answers the dialog with a result after noting what it showed.
     void answer(int result) {
-        prompts.answerDialog = [this, result](QDialog& dialog) {
+        prompts.dialogAnswers.push_back([this, result](QDialog& dialog) {
             auto& select = dynamic_cast<TfrmComSelect&>(dialog);
             shownSelection = select.PortsComboBox->currentText();
             return result;
-        };
+        });
     }
 
     DeviceFolder dev;
@@ -144,6 +143,7 @@ TEST_F(ComSelect, CancelReopensAClosedPortOrReportsWhyItCannot) {
 
     FakePort gone(10, false);
     gone.openError = "Cannot open COM10: no such device";
+    answer(TfrmComSelect::ResultAbort);
     EXPECT_THROW(Communication1Click(gone, catalog, prompts), KandeloError);
     EXPECT_FALSE(gone.opened);
     EXPECT_EQ(gone.number, 10);
@@ -173,9 +173,3 @@ TEST_F(ComSelect, AskingForAPortOffersTheFirstAndCancelIsAnError) {
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

@@ -1,109 +1,40 @@
 #pragma once
 
 // A umockdev test bed: the /sys, /dev and udev that a process started under umockdev-wrapper sees.
-// GLib's headers need QT_NO_KEYWORDS in a target that includes this.
-#include <QDir>
-#include <QFile>
+// GLib stays inside UsbBed.cpp, so tests that include this may use Qt's keywords.
 #include <QString>
 #include <QStringList>
-#include <gtest/gtest.h>
-#include <umockdev.h>
-#include <vector>
+
+struct _UMockdevTestbed;
 
 // The test bed with helpers to plug and pull FTDI-style serial adapters and a memory stick.
 class UsbBed {
 public:
-    UsbBed() : m_bed(umockdev_testbed_new()) {}
-    ~UsbBed() { g_object_unref(m_bed); }
+    UsbBed();
+    ~UsbBed();
+    UsbBed(const UsbBed&) = delete;
+    UsbBed& operator=(const UsbBed&) = delete;
 
-    // Returns the tty's sysfs path.
-    QString plugAdapter(const QString& name, const QString& serial, int usbPort) {
-        const QString usb = addDevice("usb", QStringLiteral("1-%1").arg(usbPort), QString(),
-                                      {"idVendor", "0403", "idProduct", "6001", "manufacturer", "FTDI",
-                                       "product", "FT232R USB UART", "serial", serial},
-                                      {"DEVTYPE", "usb_device"});
-        const QString iface =
-            addDevice("usb", QStringLiteral("1-%1:1.0").arg(usbPort), usb, {}, {"DEVTYPE", "usb_interface"});
-        const QString byId = byIdPath(serial);
-        const QString tty = addTty(iface, name, byId);
-        // Links are not made by the test bed; make the adapter's by-id link as udev would.
-        QDir().mkpath(root() + "/dev/serial/by-id");
-        QFile::link("../../" + name, root() + byId);
-        umockdev_testbed_uevent(m_bed, tty.toUtf8().constData(), "add");
-        return tty;
-    }
-
-    void pull(const QString& sysPath, const QString& serial) {
-        umockdev_testbed_uevent(m_bed, sysPath.toUtf8().constData(), "remove");
-        umockdev_testbed_remove_device(m_bed, sysPath.toUtf8().constData());
-        QFile::remove(root() + byIdPath(serial));
-    }
-
+    // Returns the tty's sysfs path. The bed cannot make a pulled tty's name again: plug an
+    // adapter back under another name, as the kernel does while the old node is still held open.
+    QString plugAdapter(const QString& name, const QString& serial, int usbPort);
+    void pull(const QString& sysPath, const QString& serial);
     // A board serial port: a tty with no USB device above it.
-    void plugBoardTty(const QString& name) {
-        const QString platform = addDevice("platform", "serial8250", QString(), {}, {});
-        umockdev_testbed_uevent(m_bed, addTty(platform, name, QString()).toUtf8().constData(), "add");
-    }
-
+    void plugBoardTty(const QString& name);
     // A memory stick: USB device, SCSI disk and block device, no tty.
-    void plugMemoryStick() {
-        const QString usb = addDevice("usb", "2-1", QString(),
-                                      {"idVendor", "0781", "idProduct", "5567", "product", "Cruzer Blade"},
-                                      {"DEVTYPE", "usb_device"});
-        const QString disk = addDevice("block", "sdb", usb, {"size", "31266816"}, {"DEVTYPE", "disk"});
-        umockdev_testbed_uevent(m_bed, usb.toUtf8().constData(), "add");
-        umockdev_testbed_uevent(m_bed, disk.toUtf8().constData(), "add");
-    }
+    void plugMemoryStick();
 
-    static QString byIdPath(const QString& serial) {
-        return "/dev/serial/by-id/usb-FTDI_FT232R_USB_UART_" + serial + "-if00-port0";
-    }
+    // The far end of a tty's device node (/dev/name is a pty in the bed): what is written here
+    // arrives at whoever opened /dev/name. Owned by the bed; -1 when there is no such node.
+    int lineOf(const QString& name) const;
+
+    static QString byIdPath(const QString& serial);
 
 private:
-    QString root() const {
-        gchar* dir = umockdev_testbed_get_root_dir(m_bed);
-        QString result = QString::fromUtf8(dir);
-        g_free(dir);
-        return result;
-    }
-
+    QString root() const;
     QString addDevice(const char* subsystem, const QString& name, const QString& parent,
-                      QStringList attributes, QStringList properties) {
-        std::vector<QByteArray> bytes;
-        auto terminated = [&bytes](const QStringList& list) {
-            std::vector<gchar*> pointers;
-            for (const QString& item : list) {
-                bytes.push_back(item.toUtf8());
-                pointers.push_back(bytes.back().data());
-            }
-            pointers.push_back(nullptr);
-            return pointers;
-        };
-        bytes.reserve(attributes.size() + properties.size() + 1);
-        auto attributePointers = terminated(attributes);
-        auto propertyPointers = terminated(properties);
-        QByteArray parentPath = parent.toUtf8();
-        gchar* path = umockdev_testbed_add_devicev(m_bed, subsystem, name.toUtf8().constData(),
-                                                   parent.isEmpty() ? nullptr : parentPath.constData(),
-                                                   attributePointers.data(), propertyPointers.data());
-        QString result = QString::fromUtf8(path);
-        g_free(path);
-        return result;
-    }
+                      QStringList attributes, QStringList properties);
+    QString addTty(const QString& parent, const QString& name, const QString& byId);
 
-    // A tty with a device node is only made from a description.
-    QString addTty(const QString& parent, const QString& name, const QString& byId) {
-        const QString sysPath = parent + "/" + name + "/tty/" + name;
-        QString description =
-            "P: " + sysPath.mid(4) + "\nN: " + name + "\nE: SUBSYSTEM=tty\nE: DEVNAME=/dev/" + name + "\n";
-        if (!byId.isEmpty())
-            description += "E: DEVLINKS=" + byId + "\n";
-        GError* error = nullptr;
-        EXPECT_TRUE(umockdev_testbed_add_from_string(m_bed, description.toUtf8().constData(), &error));
-        if (error)
-            g_error_free(error);
-        return sysPath;
-    }
-
-    UMockdevTestbed* m_bed;
+    _UMockdevTestbed* m_bed;
 };

@@ -3,6 +3,7 @@
 #include "QtPrinting.h"
 #include "ScriptedPrompts.h"
 #include "UsbBed.h"
+#include "WaitUntil.h"
 #include "connection/TUsbMonitor.h"
 #include "platform/PortMap.h"
 #include "util/IniFile.h"
@@ -10,7 +11,6 @@
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QElapsedTimer>
 #include <gtest/gtest.h>
 
 namespace {
@@ -36,22 +36,12 @@ protected:
         monitor.OnUsbRemoval = record("removed");
         monitor.FActive = true;
     }
-    // Runs the event loop until done() holds or two seconds have passed.
-    template <typename Condition> void waitUntil(Condition done) {
-        QElapsedTimer timer;
-        timer.start();
-        while (!done() && timer.elapsed() < 2000)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
-    }
     void waitForEvents(int count) {
-        waitUntil([&] { return events.size() >= count; });
+        waitUntil([&] { return events.size() >= count; }, 2000);
     }
     // Gives the monitor time to take in whatever udev has sent.
-    void settle() {
-        QElapsedTimer timer;
-        timer.start();
-        while (timer.elapsed() < 300)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    static void settle() {
+        waitUntil([] { return false; }, 300);
     }
     QStringList kindsAndPorts() const {
         QStringList result;
@@ -123,7 +113,7 @@ TEST_F(UsbMonitor, AnErrorInAHandlerIsShownAndTheMonitorGoesOn) {
     monitor.OnUsbInsertion = [](TUsbMonitor*, const QString&, const QString&, const QString&,
                                 const QStringList&) { throw KandeloError("Cannot open /dev/ttyUSB0"); };
     const QString adapter = bed.plugAdapter("ttyUSB0", "A50285BI", 1);
-    waitUntil([&] { return !prompts.errors.isEmpty(); });
+    waitUntil([&] { return !prompts.errors.isEmpty(); }, 2000);
     bed.pull(adapter, "A50285BI");
     waitForEvents(1);
 
@@ -146,9 +136,3 @@ TEST_F(UsbMonitor, AConfigurationThatCannotTakeANumberIsReportedWithoutStoppingT
 }
 
 } // namespace
-
-int main(int argc, char** argv) {
-    QCoreApplication app(argc, argv);
-    testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
-}

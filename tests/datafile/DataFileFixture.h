@@ -1,21 +1,15 @@
 #pragma once
 
+#include "Isql.h"
+#include "QtPrinting.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
-#include "Isql.h"
 #include "util/KandeloError.h"
 
 #include <QStringList>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
-#include <ostream>
-
-// Readable QStrings in failure messages.
-inline void PrintTo(const QString& text, std::ostream* out) {
-    *out << '"' << text.toStdString() << '"';
-}
-
 
 // The message of the KandeloError that body throws; "(nothing thrown)" when it throws none.
 template <typename Body> QString thrownMessage(Body&& body) {

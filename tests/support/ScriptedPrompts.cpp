@@ -12,6 +12,8 @@ template <typename T> T takeOr(std::deque<T>& answers, T fallback) {
 
 void ScriptedPrompts::errorBox(const QString& text) {
     errors.append(text);
+    if (onErrorBox)
+        onErrorBox(text);
 }
 
 bool ScriptedPrompts::confirm(const QString& text) {

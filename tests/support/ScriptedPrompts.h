@@ -10,7 +10,9 @@
 // is recorded; a question without an answer left is a cancel (and is recorded too).
 class ScriptedPrompts final : public Prompts {
 public:
-    QStringList errors;        // texts of the error boxes shown
+    QStringList errors; // texts of the error boxes shown
+    // Optional: called with every error box's text, to log it among other steps.
+    std::function<void(const QString&)> onErrorBox;
     QStringList confirmations; // texts of the Yes/No questions asked
     QStringList textCaptions;  // captions of the text prompts shown
     std::vector<FileDialogSpec> fileDialogs;
