@@ -2,6 +2,7 @@
 
 #include "report/CellAddress.h"
 
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -155,6 +156,19 @@ std::string rewriteReferences(std::string_view text, const ReferenceRewrite& rew
         char c = text[i];
         if (c == '"') {
             std::size_t end = skipQuoted(text, i);
+            out.append(text.substr(i, end - i));
+            i = end;
+            continue;
+        }
+        if (c == '[') {
+            // Structured references ("Table1[Col4]") name columns, never rows.
+            std::size_t end = i;
+            for (int depth = 0; end < text.size(); ++end) {
+                depth += text[end] == '[' ? 1 : text[end] == ']' ? -1 : 0;
+                if (depth == 0)
+                    break;
+            }
+            end = std::min(end + 1, text.size());
             out.append(text.substr(i, end - i));
             i = end;
             continue;

@@ -1,0 +1,101 @@
+#!/usr/bin/python3
+"""Makes small report templates with openpyxl and reads workbooks back, for the report tests.
+
+    workbook_tool.py make <fixture> <path>   writes a template
+    workbook_tool.py dump <path>             prints the workbook as JSON
+"""
+import datetime
+import hashlib
+import json
+import re
+import sys
+import zipfile
+
+import openpyxl
+from openpyxl.chart import LineChart, Reference
+from openpyxl.workbook.defined_name import DefinedName
+
+
+def make_basic(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    ws["A1"] = "Report of {{ReportCaption}}"
+    ws["C1"] = "{{Current_Date}}"
+    ws["A2"], ws["B2"], ws["C2"] = "Time", "Lamp 1", "Note"
+    ws["A3"] = "{{ZTable1.SIGNAL_TIME}}"
+    ws["B3"] = "{{ZTable1.SIGNAL_1}}"
+    ws["B3"].font = openpyxl.styles.Font(bold=True)
+    ws["C3"] = "lamp {{ZTable1.SIGNAL_1}} of {{ReportCaption}}"
+    ws["E3"] = "=B3*2"
+    ws.merge_cells("C3:D3")
+    ws["A4"] = "Total"
+    ws["B4"] = "=SUM(B3:B3)"
+    ws["A6"] = "Footer"
+    ws.merge_cells("A6:B6")
+    ws.column_dimensions["A"].width = 21
+    wb.defined_names.append(DefinedName("Lamp1Values", attr_text="Data!$B$3:$B$3"))
+    chart = LineChart()
+    chart.add_data(Reference(ws, min_col=2, min_row=3, max_row=3), titles_from_data=False)
+    chart.set_categories(Reference(ws, min_col=1, min_row=3, max_row=3))
+    ws.add_chart(chart, "G2")
+    notes = wb.create_sheet("Notes")
+    notes["A1"] = "Kept as it is"
+    notes["B1"] = "=1+1"
+    wb.save(path)
+
+
+def make_limit(path):
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    ws["A1"] = "Time"
+    ws["A1048570"] = "{{ZTable1.SIGNAL_1}}"
+    wb.save(path)
+
+
+def make_unknown_column(path):
+    wb = openpyxl.Workbook()
+    wb.active["A1"] = "{{ZTable1.NO_SUCH_COLUMN}}"
+    wb.save(path)
+
+
+def plain(value):
+    if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
+        return value.isoformat()
+    return value
+
+
+def dump(path):
+    wb = openpyxl.load_workbook(path)
+    out = {"sheets": {}, "names": {}, "charts": [], "parts": {}}
+    for ws in wb.worksheets:
+        cells = {}
+        for row in ws.iter_rows():
+            for cell in row:
+                if cell.value is not None or cell.coordinate in ("A1",):
+                    cells[cell.coordinate] = {"v": plain(cell.value), "fmt": cell.number_format,
+                                              "bold": bool(cell.font and cell.font.b)}
+        out["sheets"][ws.title] = {"cells": cells, "merged": sorted(str(r) for r in ws.merged_cells.ranges),
+                                   "max_row": ws.max_row,
+                                   "widthA": ws.column_dimensions["A"].width}
+    for item in wb.defined_names.definedName:
+        out["names"][item.name] = item.attr_text
+    with zipfile.ZipFile(path) as z:
+        for info in z.infolist():
+            data = z.read(info.filename)
+            out["parts"][info.filename] = hashlib.sha1(data).hexdigest()
+            if info.filename.startswith("xl/charts/chart"):
+                text = data.decode("utf-8")
+                out["charts"].append({"part": info.filename, "refs": re.findall(r"<(?:c:)?f>([^<]*)</", text),
+                                      "caches": len(re.findall(r"<(?:c:)?(?:numCache|strCache)\b", text))})
+            if info.filename == "xl/workbook.xml":
+                out["fullCalcOnLoad"] = 'fullCalcOnLoad="1"' in data.decode("utf-8")
+    print(json.dumps(out))
+
+
+if __name__ == "__main__":
+    if sys.argv[1] == "make":
+        globals()["make_" + sys.argv[2]](sys.argv[3])
+    else:
+        dump(sys.argv[2])
