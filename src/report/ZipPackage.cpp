@@ -118,7 +118,7 @@ void ZipWriter::fail(const QString& what) {
     throw KandeloError(QStringLiteral("Cannot write %1: %2: %3").arg(m_path, what, libzipMessage(m_zip)));
 }
 
-void ZipWriter::addSource(const std::string& name, zip_source_t* source, bool fastCompression) {
+void ZipWriter::addSource(const std::string& name, zip_source_t* source) {
     if (!source)
         fail(QString::fromStdString(name));
     zip_int64_t index = zip_file_add(m_zip, name.c_str(), source, ZIP_FL_ENC_UTF_8);
@@ -126,23 +126,21 @@ void ZipWriter::addSource(const std::string& name, zip_source_t* source, bool fa
         zip_source_free(source);
         fail(QString::fromStdString(name));
     }
-    // The big streamed sheets take the fastest deflate level: most of their bytes are markup
-    // that compresses well at any level.
-    zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE,
-                             fastCompression ? 1 : 6);
+    // zlib's usual level: libzip's own default is much slower on a large sheet for little gain.
+    zip_set_file_compression(m_zip, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 6);
 }
 
 void ZipWriter::copy(const ZipReader& from, const std::string& name) {
     zip_int64_t index = zip_name_locate(from.handle(), name.c_str(), 0);
     if (index < 0)
         fail(QString::fromStdString(name));
-    addSource(name, zip_source_zip(m_zip, from.handle(), static_cast<zip_uint64_t>(index), 0, 0, -1), false);
+    addSource(name, zip_source_zip(m_zip, from.handle(), static_cast<zip_uint64_t>(index), 0, 0, -1));
 }
 
 void ZipWriter::add(const std::string& name, std::string bytes) {
     m_buffers.push_back(std::make_unique<std::string>(std::move(bytes)));
     const std::string& kept = *m_buffers.back();
-    addSource(name, zip_source_buffer(m_zip, kept.data(), kept.size(), 0), false);
+    addSource(name, zip_source_buffer(m_zip, kept.data(), kept.size(), 0));
 }
 
 void ZipWriter::addStream(const std::string& name, ByteStream& stream) {
@@ -151,7 +149,7 @@ void ZipWriter::addStream(const std::string& name, ByteStream& stream) {
     zip_error_init(&source->error);
     StreamSource* state = source.get();
     m_streams.push_back(std::move(source));
-    addSource(name, zip_source_function(m_zip, streamCallback, state), true);
+    addSource(name, zip_source_function(m_zip, streamCallback, state));
 }
 
 void ZipWriter::close() {

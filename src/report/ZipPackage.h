@@ -54,7 +54,7 @@ public:
     struct StreamSource; // libzip callback state, one per streamed part
 
 private:
-    void addSource(const std::string& name, struct zip_source* source, bool fastCompression);
+    void addSource(const std::string& name, struct zip_source* source);
     [[noreturn]] void fail(const QString& what);
 
     QString m_path;
