@@ -7,6 +7,11 @@
 #include "connection/TUsbMonitor.h"
 #include "connection/UdevSerialTtys.h"
 #include "connection/UsbPortHandlers.h"
+#include "datafile/DataFileFormat.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbCredentials.h"
+#include "datafile/DbQuery.h"
+#include "datafile/DbTable.h"
 #include "platform/BandChart.h"
 #include "platform/ErrorGuard.h"
 #include "platform/HtmlStatusBar.h"
@@ -27,6 +32,7 @@
 #include <QFileInfo>
 #include <QMenuBar>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -98,8 +104,8 @@ void TfrmMain::buildMenus() {
     };
     File1 = menuBar()->addMenu("&File");
     File1->setObjectName("File1");
-    New1 = action(File1, "New1", "New", "Ctrl+N", nullptr);
-    Open1 = action(File1, "Open1", "Open", "Ctrl+O", nullptr);
+    New1 = action(File1, "New1", "New", "Ctrl+N", &TfrmMain::New1Click);
+    Open1 = action(File1, "Open1", "Open", "Ctrl+O", &TfrmMain::Open1Click);
     File1->addSeparator()->setObjectName("N2");
     SaveAs1 = action(File1, "SaveAs1", "Save As", "Ctrl+S", nullptr);
     ExporttoXlsTemplate =
@@ -216,6 +222,11 @@ void TfrmMain::AddTesterPage() {
         guarded(m_prompts, [&] { UsbPortRemoved({PortMap::comName(frame->ApdComPort1->comNumber())}); });
     });
     m_testerViews.push_back(std::make_unique<TesterPageView>(*this, frame));
+    connect(frame->btnStart, &QPushButton::clicked, this,
+            [this, frame] { guarded(m_prompts, [&] { StartButtonClick(frame); }); });
+    frame->AdvToolPanelTab1->setSettingsFile(configFileName());
+    if (m_shown)
+        frame->AdvToolPanelTab1->loadLayout();
 
     LoadTesterSettings(n);
     frame->A.clear();
@@ -273,9 +284,8 @@ void TfrmMain::SaveTesterSettings(int N, IniFile& configFile) {
 }
 
 void TfrmMain::File1Click() {
-    // Data-file commands join the data-file issue; until then nothing has a database set.
     TfamLampTester* T = activeTester();
-    const bool enabled = T != nullptr && T->Stopped && false;
+    const bool enabled = T != nullptr && !T->EmbeddedConnection->database().isEmpty() && T->Stopped;
     SaveAs1->setEnabled(enabled);
     ExporttoXlsTemplate->setEnabled(enabled);
 }
@@ -288,6 +298,124 @@ void TfrmMain::Tools1Click() {
 void TfrmMain::UnhidePanel1Click() {
     if (TfamLampTester* T = activeTester())
         T->AdvToolPanelTab1->showAllPanels();
+}
+
+void TfrmMain::New1Click() {
+    for (;;) {
+        const std::optional<QString> name = m_prompts.textPrompt("New File", "Enter Filename:", QString());
+        if (!name || name->isEmpty())
+            return;
+        const QString path = m_docDataPath + "Data/" + *name + ".fdb";
+        if (QFileInfo::exists(path)) {
+            m_prompts.errorBox("The filename: " + path + " Exists\n\rPlease specify a new filename");
+            continue;
+        }
+        CreateDataFile(path);
+        OpenDataFile(path, true);
+        m_currentFile = path;
+        return;
+    }
+}
+
+void TfrmMain::CreateDataFile(const QString& path) {
+    const IniFile config(configFileName());
+    DataFileFormat::CreateDataFile(path, DbCredentials::fromSettings(&config));
+}
+
+void TfrmMain::OpenDataFile(const QString& path, bool createTables) {
+    TfamLampTester* T = activeTester();
+    DbConnection* connection = T->EmbeddedConnection;
+    if (connection->isConnected()) {
+        T->ZTable1->close();
+        T->ZQuery1->close();
+        connection->disconnectDatabase();
+    }
+    const IniFile config(configFileName());
+    connection->setDatabase(path);
+    connection->setCredentials(DbCredentials::fromSettings(&config));
+    connection->connectDatabase();
+    if (createTables)
+        DataFileFormat::createTables(*connection);
+    T->ZTable1->setTableName(DataFileFormat::kSignalsTable);
+    T->ZTable1->open();
+    T->Chart1->setTitleText(path);
+    T->Chart1->requestRepaint();
+}
+
+void TfrmMain::Open1Click() {
+    FileDialogSpec dialog;
+    dialog.caption = "Open";
+    dialog.directory = m_docDataPath + "Data";
+    dialog.filter = "Data File (*.fdb)";
+    dialog.defaultSuffix = "fdb";
+    const std::optional<FileDialogAnswer> answer = m_prompts.openFile(dialog);
+    if (!answer)
+        return;
+    OpenDataFile(answer->path, false);
+    m_currentFile = answer->path;
+    TfamLampTester* T = activeTester();
+    T->btnStart->setEnabled(false);
+    loadRecordedFile(T);
+}
+
+void TfrmMain::loadRecordedFile(TfamLampTester* T) {
+    BandChart* chart = T->Chart1;
+    for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
+        chart->clearSeries(lamp);
+    if (!T->EmbeddedConnection->tableNames("LAMPS").isEmpty()) {
+        T->ZQuery1->open();
+        for (; !T->ZQuery1->eof(); T->ZQuery1->next()) {
+            const int channel =
+                T->ZQuery1->fieldIsNull("CHANNEL") ? 0 : T->ZQuery1->fieldAsInteger("CHANNEL");
+            // The engine pads serial numbers to ten characters; the box shows them as typed.
+            if (channel >= 1 && channel <= TfamLampTester::kLamps)
+                T->edtSN(channel)->setText(T->ZQuery1->fieldAsText("SN").trimmed());
+        }
+        T->ZQuery1->close();
+    }
+    {
+        static const QString kColumns[] = {"SIGNAL_1", "SIGNAL_2", "SIGNAL_3", "SIGNAL_4", "SIGNAL_5"};
+        DbTable* table = T->ZTable1;
+        DbTable::ControlsDisabled quiet(*table);
+        const qint64 count = table->recordCount();
+        for (qint64 row = 0; row < count && !table->eof(); ++row, table->next()) {
+            const double x = table->fieldAsDouble("SIGNAL_TIME");
+            for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
+                chart->addPoint(lamp, x, table->fieldAsDouble(kColumns[lamp - 1]));
+        }
+    }
+    T->xMin = chart->minX(1);
+    T->xMax = T->xMin + T->ViewWindow;
+    chart->setTimeRange(T->xMin, T->xMax);
+    chart->requestRepaint();
+}
+
+void TfrmMain::StartButtonClick(TfamLampTester* T) {
+    if (!T->Stopped) {
+        StopRun(T);
+        return;
+    }
+    if (m_starting.contains(T))
+        return;
+    m_starting.append(T);
+    const auto done = qScopeGuard([&] { m_starting.removeAll(T); });
+
+    if (!T->ApdComPort1->isOpen())
+        T->ApdComPort1->open();
+    T->btnStart->setText("&Stop");
+    UpdateActionStates(false, T);
+    T->xMin = m_clock.now();
+    T->xMax = m_clock.now() + T->ViewWindow;
+    T->Chart1->setTimeRange(T->xMin, T->xMax);
+    for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
+        T->Chart1->clearSeries(lamp);
+    for (int lamp = 1; lamp <= TfamLampTester::kLamps; ++lamp)
+        DataFileFormat::insertLampRow(*T->EmbeddedConnection, lamp, T->edtSN(lamp)->text(), m_clock.now());
+    T->Chart1->repaintNow();
+    // Input that arrived during the start reaches the displays while the page is still stopped.
+    QCoreApplication::processEvents();
+    T->Stopped = false;
+    T->theTime = m_clock.tickCount();
 }
 
 void TfrmMain::Communication1Click() {
@@ -323,6 +451,7 @@ void TfrmMain::UpdateActionStates(bool E, TfamLampTester* T) {
 }
 
 void TfrmMain::Exit1Click() {
+    m_closingThroughExit = true;
     close();
 }
 
@@ -334,11 +463,32 @@ void TfrmMain::showEvent(QShowEvent* event) {
     }
 }
 
-void TfrmMain::FormShow() {}
+void TfrmMain::FormShow() {
+    loadPanelLayouts();
+    if (!m_fileToOpen.isEmpty())
+        OpenDataFile(m_fileToOpen, false);
+}
 
 void TfrmMain::closeEvent(QCloseEvent* event) {
     FormClose();
+    if (!m_closingThroughExit)
+        savePanelLayouts();
     event->accept();
+}
+
+void TfrmMain::loadPanelLayouts() {
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->AdvToolPanelTab1->loadLayout();
+}
+
+void TfrmMain::savePanelLayouts() {
+    try {
+        for (int n = 1; n <= testerCount(); ++n)
+            tester(n)->AdvToolPanelTab1->saveLayout();
+    } catch (const std::exception&) {
+        // Only a Config.ini that cannot be written fails here, and FormClose has just reported
+        // that; a second box would say nothing new and must not keep the window open.
+    }
 }
 
 void TfrmMain::FormClose() {
@@ -354,8 +504,15 @@ void TfrmMain::FormClose() {
     } catch (const std::exception& error) {
         m_prompts.errorBox(errorMessage(error));
     }
-    for (int n = 1; n <= testerCount(); ++n)
-        tester(n)->Stopped = true;
+    for (int n = 1; n <= testerCount(); ++n) {
+        TfamLampTester* T = tester(n);
+        T->Stopped = true;
+        if (T->EmbeddedConnection->isConnected()) {
+            T->ZTable1->close();
+            T->ZQuery1->close();
+            T->EmbeddedConnection->disconnectDatabase();
+        }
+    }
 }
 
 void TfrmMain::FormDestroy() {

@@ -72,6 +72,11 @@ public:
     void Exit1Click();
     void LoadTesterSettings(int N);
     void SaveTesterSettings(int N, IniFile& configFile);
+    void New1Click();
+    void Open1Click();
+    void CreateDataFile(const QString& path);
+    void OpenDataFile(const QString& path, bool createTables);
+    void StartButtonClick(TfamLampTester* T);
     void Communication1Click();
     void About1Click();
     void UsbPortInserted(const QStringList& ComList);
@@ -91,10 +96,14 @@ private:
     void FormCreate(const QStringList& parameters);
     void FormShow();
     void FormClose();
+    // The side panels keep their layout in Config.ini; every page shares the same sections.
+    void loadPanelLayouts();
+    void savePanelLayouts();
     void FormDestroy();
     void buildMenus();
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
+    void loadRecordedFile(TfamLampTester* T);
     QList<TesterView*> testerViews();
 
     std::unique_ptr<Prompts> m_ownPrompts;
@@ -108,9 +117,12 @@ private:
     QString m_fileToOpen;
     bool m_exitRequested = false;
     bool m_shown = false;
+    bool m_closingThroughExit = false;
     std::unique_ptr<IniFile> m_portConfig;
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<TUsbMonitor> m_usbMonitor;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
+    // Pages whose run is being started; a second press meanwhile must not start it twice.
+    QList<TfamLampTester*> m_starting;
 };

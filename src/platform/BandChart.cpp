@@ -1,5 +1,7 @@
 #include "platform/BandChart.h"
 
+#include "platform/BandGraph.h"
+#include "platform/ChartMouse.h"
 #include "platform/DayTimeTicker.h"
 
 namespace {
@@ -27,8 +29,14 @@ BandChart::BandChart(QWidget* parent) : QCustomPlot(parent), m_ticker(new DayTim
     setBackground(kBackground);
     setNoAntialiasingOnDrag(true);
     setPlottingHint(QCP::phFastPolylines, true);
+    // The library's own dragging, wheel zoom and selection would fight the chart's own mouse.
+    setInteractions(QCP::Interactions());
+    setSelectionRectMode(QCP::srmNone);
     buildBands();
     buildTexts();
+    m_mouse = new ChartMouse(*this);
+    connect(m_mouse, &ChartMouse::zoomed, this, &BandChart::zoomed);
+    connect(m_mouse, &ChartMouse::zoomUndone, this, &BandChart::zoomUndone);
     setTimeRange(0, 60);
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(kRepaintIntervalMs);
@@ -46,8 +54,6 @@ void BandChart::buildBands() {
         m_bands[lamp - 1] = rect;
         plotLayout()->addElement(lamp, 0, rect);
         rect->setBackground(kBackground);
-        rect->setRangeDrag(Qt::Horizontal);
-        rect->setRangeZoom(Qt::Horizontal);
         rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
         rect->setMargins(QMargins(0, 4, 0, 4));
         // Only the lowest band keeps room for the time labels.
@@ -84,7 +90,7 @@ void BandChart::buildBands() {
             edge->end->setCoords(1, 0);
         }
 
-        QCPGraph* graph = addGraph(time, value);
+        auto* graph = new BandGraph(time, value);
         graph->setName(QString("Lamp %1").arg(lamp));
         graph->setPen(QPen(kLampColors[lamp - 1], 1));
         graph->setLineStyle(QCPGraph::lsLine);
@@ -120,6 +126,10 @@ void BandChart::buildTexts() {
     bottom->addElement(0, 1, m_annotation);
 }
 
+QCPGraph* BandChart::series(int lamp) const {
+    return m_series[lamp - 1];
+}
+
 QList<QCPAxis*> BandChart::customAxes() const {
     return {lampAxis(4), lampAxis(3), lampAxis(2), lampAxis(1)};
 }
@@ -143,7 +153,11 @@ void BandChart::clearSeries(int lamp) {
 }
 
 void BandChart::setTimeRange(double a, double b) {
-    timeAxis()->setRange(std::min(a, b), std::max(a, b));
+    setAxisRange(timeAxis(), a, b);
+}
+
+void BandChart::setAxisRange(QCPAxis* axis, double a, double b) {
+    axis->setRange(std::min(a, b), std::max(a, b));
 }
 
 void BandChart::followTimeRange(const QCPRange& range) {
@@ -164,7 +178,22 @@ double BandChart::timeStep() const {
 }
 
 void BandChart::setValueRange(int lamp, double a, double b) {
-    lampAxis(lamp)->setRange(std::min(a, b), std::max(a, b));
+    setAxisRange(lampAxis(lamp), a, b);
+}
+
+ZoomRule::AxisScale BandChart::scaleOf(const QCPAxis* axis) const {
+    const QCPRange range = axis->range();
+    return {axis->coordToPixel(range.upper), axis->coordToPixel(range.lower), range.lower, range.upper};
+}
+
+QRect BandChart::plotArea() const {
+    return band(1)->rect().united(band(kLamps)->rect());
+}
+
+QRect BandChart::timeAxisArea() const {
+    const QRect lowest = band(kLamps)->rect();
+    return QRect(QPoint(lowest.left(), lowest.bottom() + 1),
+                 QPoint(lowest.right(), band(kLamps)->outerRect().bottom()));
 }
 
 void BandChart::setTitleText(const QString& text) {
@@ -185,6 +214,8 @@ QString BandChart::footText() const {
 
 void BandChart::setDrawAllPoints(bool drawAll) {
     m_drawAll = drawAll;
+    for (BandGraph* graph : m_series)
+        graph->setDrawAllPoints(drawAll);
 }
 
 QRect BandChart::SeriesBandRect(int lamp) const {

@@ -1,15 +1,20 @@
 #pragma once
 
+#include "tester/ZoomRule.h"
+
 #include <QTimer>
 #include <array>
 #include <qcustomplot.h>
 
+class BandGraph;
+class ChartMouse;
 class DayTimeTicker;
 
 // A chart of five lamps against time, one horizontal band per lamp, each band with its own value
 // axis and all sharing one time axis. X values are day-count date-times. Each lamp's line is
 // clipped to its own band. Adding points never repaints: repaints are coalesced on a short timer
-// (requestRepaint) or done at once (repaintNow).
+// (requestRepaint) or done at once (repaintNow). The mouse zooms, undoes and pans as ChartMouse
+// describes; after a zoom or undo the chart signals it so its owner can adjust the other axes.
 class BandChart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -26,7 +31,7 @@ public:
     QList<QCPAxis*> customAxes() const;
     // The time axis that shows labels (under the lowest band); every band follows its range.
     QCPAxis* timeAxis() const { return band(kLamps)->axis(QCPAxis::atBottom); }
-    QCPGraph* series(int lamp) const { return m_series[lamp - 1]; }
+    QCPGraph* series(int lamp) const;
 
     void addPoint(int lamp, double x, double y);
     void clearSeries(int lamp);
@@ -41,6 +46,16 @@ public:
     void setTimeStep(double days);
     double timeStep() const;
     void setValueRange(int lamp, double a, double b);
+    // Sets an axis' range; the smaller value becomes the minimum.
+    static void setAxisRange(QCPAxis* axis, double a, double b);
+
+    // An axis' pixel scale as drawn: the pixels of its maximum and its minimum, and its range.
+    ZoomRule::AxisScale scaleOf(const QCPAxis* axis) const;
+    // Where the five bands lie, gaps included; a zoom or pan starts inside it.
+    QRect plotArea() const;
+    // The time axis' labels under the lowest band; dragging there scrolls the time axis.
+    QRect timeAxisArea() const;
+    ChartMouse& mouse() const { return *m_mouse; }
 
     void setTitleText(const QString& text);
     QString titleText() const;
@@ -55,6 +70,12 @@ public:
     void requestRepaint();
     void repaintNow();
 
+signals:
+    // The mouse has zoomed into the rectangle whose top and bottom pixel rows are given.
+    void zoomed(int top, int bottom);
+    // The mouse has undone the zoom; the remembered ranges are back.
+    void zoomUndone();
+
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
@@ -64,13 +85,14 @@ private:
     void followTimeRange(const QCPRange& range);
 
     std::array<QCPAxisRect*, kLamps> m_bands{};
-    std::array<QCPGraph*, kLamps> m_series{};
+    std::array<BandGraph*, kLamps> m_series{};
     std::array<double, kLamps> m_maxX{};
     std::array<double, kLamps> m_minX{};
     QSharedPointer<DayTimeTicker> m_ticker;
     QCPTextElement* m_title = nullptr;
     QCPTextElement* m_foot = nullptr;
     QCPTextElement* m_annotation = nullptr;
+    ChartMouse* m_mouse = nullptr;
     QTimer m_repaintTimer;
     bool m_drawAll = true;
     bool m_syncing = false;

@@ -23,7 +23,9 @@ QVector<double> DayTimeTicker::createTickVector(double tickStep, const QCPRange&
         return ticks;
     const int count = static_cast<int>(std::floor(range.size() / tickStep + 1e-9));
     ticks.reserve(count + 1);
+    // A last tick that lands on the upper end may come out a rounding error beyond it, and the
+    // library would then drop its label.
     for (int i = 0; i <= count; ++i)
-        ticks.append(range.lower + i * tickStep);
+        ticks.append(std::min(range.lower + i * tickStep, range.upper));
     return ticks;
 }

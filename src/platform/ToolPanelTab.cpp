@@ -1,5 +1,7 @@
 #include "platform/ToolPanelTab.h"
 
+#include "util/IniFile.h"
+
 #include <QLabel>
 #include <QPushButton>
 #include <QVBoxLayout>
@@ -67,4 +69,55 @@ void ToolPanelTab::updateWidth() {
     }
     setFixedWidth(width == 0 ? 0 : width + 4);
     setVisible(width != 0);
+}
+
+int ToolPanelTab::panelIndex(const QString& name) const {
+    for (std::size_t i = 0; i < m_panels.size(); ++i) {
+        if (m_panels[i].name.compare(name, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void ToolPanelTab::loadLayout() {
+    if (m_settingsFile.isEmpty())
+        return;
+    const IniFile ini(m_settingsFile);
+    const int count = ini.readInteger(objectName() + "PANELS", "COUNT", 0);
+    for (int i = 1; i <= count; ++i) {
+        const QString section = objectName() + "PANEL" + QString::number(i);
+        const int index = panelIndex(ini.readString(section, "NAME", QString()));
+        if (index < 0)
+            continue;
+        Panel& panel = m_panels[index];
+        const int openWidth = ini.readInteger(section, "OPENWIDTH", panel.openWidth);
+        if (openWidth > 0)
+            panel.openWidth = openWidth;
+        panel.frame->setHidden(ini.readBool(section, "HIDDEN", panel.frame->isHidden()));
+    }
+    updateWidth();
+    emit layoutChanged();
+}
+
+void ToolPanelTab::saveLayout() const {
+    if (m_settingsFile.isEmpty())
+        return;
+    IniFile ini(m_settingsFile);
+    ini.writeInteger(objectName() + "PANELS", "COUNT", panelCount());
+    for (int i = 1; i <= panelCount(); ++i) {
+        const Panel& panel = m_panels[i - 1];
+        const QString section = objectName() + "PANEL" + QString::number(i);
+        const bool hidden = panel.frame->isHidden();
+        // Panels here are always docked in this tab and pinned open.
+        ini.writeString(section, "NAME", panel.name);
+        ini.writeInteger(section, "OPENWIDTH", panel.openWidth);
+        ini.writeBool(section, "LOCKED", true);
+        ini.writeBool(section, "HIDDEN", hidden);
+        ini.writeBool(section, "DOCKED", true);
+        ini.writeBool(section, "VISIBLE", !hidden);
+        ini.writeString(section, "TAB", objectName());
+        ini.writeInteger(section, "LEFT", panel.frame->x());
+        ini.writeInteger(section, "TOP", panel.frame->y());
+        ini.writeInteger(section, "WIDTH", panel.openWidth);
+    }
 }

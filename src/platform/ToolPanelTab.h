@@ -8,6 +8,10 @@ class QVBoxLayout;
 
 // A docking tool panel along the right edge of a page holding captioned panels. A panel can be
 // hidden by the operator; showAllPanels brings every hidden panel back.
+//
+// The layout is kept in an INI file under sections named after the component (its object name
+// followed by "PANELS" and "PANEL1", "PANEL2", ...), so every page whose panel has the same name
+// shares them. The owner decides when the layout is loaded and saved.
 class ToolPanelTab : public QWidget {
     Q_OBJECT
 public:
@@ -22,6 +26,14 @@ public:
     QString panelName(int index) const;
     int panelOpenWidth(int index) const;
 
+    void setSettingsFile(const QString& fileName) { m_settingsFile = fileName; }
+    const QString& settingsFile() const { return m_settingsFile; }
+    // Restores what the settings file holds for panels of known names; a missing file or
+    // section leaves the layout as it is.
+    void loadLayout();
+    // Writes the layout of every panel; a write that fails raises its error.
+    void saveLayout() const;
+
 signals:
     void layoutChanged();
 
@@ -32,7 +44,9 @@ private:
         int openWidth;
     };
     void updateWidth();
+    int panelIndex(const QString& name) const;
 
     QVBoxLayout* m_layout;
     std::vector<Panel> m_panels;
+    QString m_settingsFile;
 };

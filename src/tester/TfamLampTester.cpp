@@ -1,13 +1,19 @@
 #include "tester/TfamLampTester.h"
 
+#include "datafile/DataFileFormat.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbQuery.h"
+#include "datafile/DbTable.h"
+#include "datafile/DbTableModel.h"
 #include "platform/BandChart.h"
 #include "platform/ErrorGuard.h"
 #include "platform/LedNumber.h"
 #include "platform/StatusLight.h"
 #include "platform/ToolPanelTab.h"
 #include "tester/ReadingDecoder.h"
-#include "tester/ReadingRecorder.h"
+#include "tester/TableReadingRecorder.h"
 #include "tester/TimeSpans.h"
+#include "tester/ZoomRule.h"
 #include "util/Clock.h"
 #include "util/MyUtils.h"
 
@@ -66,11 +72,28 @@ TfamLampTester::TfamLampTester(QWidget* parent, const Clock& clock, Prompts& pro
     connect(ApdComPort1, &SerialPort::triggerAvail, this,
             [this](quint16 count) { guarded(m_prompts, [&] { ApdComPort1TriggerAvail(count); }); });
 
+    EmbeddedConnection = new DbConnection(this);
+    EmbeddedConnection->setObjectName("EmbeddedConnection");
+    ZTable1 = new DbTable(EmbeddedConnection, this);
+    ZTable1->setObjectName("ZTable1");
+    ZQuery1 = new DbQuery(EmbeddedConnection, this);
+    ZQuery1->setObjectName("ZQuery1");
+    ZQuery1->setSql(DataFileFormat::kLampsQuerySql);
+    DataSource = new DbTableModel(ZTable1, this);
+    DataSource->setObjectName("DataSource");
+    m_tableRecorder = std::make_unique<TableReadingRecorder>(*ZTable1);
+    m_recorder = m_tableRecorder.get();
+    connect(EmbeddedConnection, &DbConnection::afterConnect, this,
+            &TfamLampTester::EmbeddedConnectionAfterConnect);
+    connect(EmbeddedConnection, &DbConnection::afterDisconnect, this,
+            &TfamLampTester::EmbeddedConnectionAfterDisconnect);
+
     Chart1 = new BandChart(this);
     Chart1->setObjectName("Chart1");
 
     DBGrid = new QTableView(this);
     DBGrid->setObjectName("DBGrid");
+    DBGrid->setModel(DataSource);
     DBGrid->setSelectionBehavior(QAbstractItemView::SelectRows);
     DBGrid->setShowGrid(true);
     DBGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
@@ -94,6 +117,9 @@ TfamLampTester::TfamLampTester(QWidget* parent, const Clock& clock, Prompts& pro
     // A programmatic change of the check state runs the handler too, as an operator's click does.
     connect(chbDrawAll, &QCheckBox::toggled, this,
             [this] { guarded(m_prompts, [&] { chbDrawAllClick(); }); });
+    connect(Chart1, &BandChart::zoomed, this,
+            [this](int top, int bottom) { guarded(m_prompts, [&] { Chart1Zoom(top, bottom); }); });
+    connect(Chart1, &BandChart::zoomUndone, this, [this] { guarded(m_prompts, [&] { Chart1UndoZoom(); }); });
 }
 
 TfamLampTester::~TfamLampTester() = default;
@@ -225,7 +251,7 @@ void TfamLampTester::processReadingSteps(const QString& line) {
     if (Stopped)
         return;
     // A row needs all five values; a shorter line is shown and plotted but not recorded.
-    if (A.size() < kLamps || m_recorder == nullptr)
+    if (A.size() < kLamps)
         throw LineAbandoned{};
     m_recorder->appendReading(t, recordTexts);
     if (Chart1->maxX(1) > xMax)
@@ -269,6 +295,23 @@ void TfamLampTester::cbxScrollChange() {
 void TfamLampTester::chbDrawAllClick() {
     Chart1->setDrawAllPoints(chbDrawAll->isChecked());
     Chart1->requestRepaint();
+}
+
+void TfamLampTester::Chart1Zoom(int Y0, int Y1) {
+    const QList<QCPAxis*> custom = Chart1->customAxes();
+    std::vector<ZoomRule::AxisScale> scales;
+    for (const QCPAxis* axis : custom)
+        scales.push_back(Chart1->scaleOf(axis));
+    const QCPRange lamp5 = Chart1->lampAxis(kLamps)->range();
+    const ZoomRule::Range range = ZoomRule::zoomRange(scales, Y0, Y1, {lamp5.lower, lamp5.upper});
+    for (QCPAxis* axis : custom)
+        BandChart::setAxisRange(axis, range.lo, range.hi);
+    Chart1->setValueRange(kLamps, range.lo, range.hi);
+}
+
+void TfamLampTester::Chart1UndoZoom() {
+    for (QCPAxis* axis : Chart1->customAxes())
+        BandChart::setAxisRange(axis, ZoomRule::kUndoRange.lo, ZoomRule::kUndoRange.hi);
 }
 
 void TfamLampTester::EmbeddedConnectionAfterConnect() {

@@ -6,9 +6,14 @@
 #include <QStringList>
 #include <QWidget>
 #include <array>
+#include <memory>
 
 class BandChart;
 class Clock;
+class DbConnection;
+class DbQuery;
+class DbTable;
+class DbTableModel;
 class LedNumber;
 class Prompts;
 class QCheckBox;
@@ -43,6 +48,10 @@ public:
     ToolPanelTab* AdvToolPanelTab1 = nullptr;
     QTableView* DBGrid = nullptr;
     SerialPort* ApdComPort1 = nullptr;
+    DbConnection* EmbeddedConnection = nullptr;
+    DbTable* ZTable1 = nullptr;
+    DbQuery* ZQuery1 = nullptr;
+    DbTableModel* DataSource = nullptr;
     LedNumber* vpLED(int lamp) const { return m_leds[lamp - 1]; }
     QLineEdit* edtSN(int lamp) const { return m_serials[lamp - 1]; }
 
@@ -57,7 +66,7 @@ public:
     quint64 theTime = 0;
     const QString& PortString() const { return m_assembler.pending(); }
 
-    // Where readings of a run are recorded; null while no data file is attached.
+    // Where readings of a run are recorded: the page's readings table unless a test says otherwise.
     void setRecorder(ReadingRecorder* recorder) { m_recorder = recorder; }
 
     // The reading path.
@@ -74,6 +83,10 @@ public:
     void cbxStepChange();
     void cbxScrollChange();
     void chbDrawAllClick();
+    // After the chart zoomed into a rectangle with the pixel rows Y0 (top) to Y1 (bottom): all
+    // five lamp axes take the range the rectangle selects on the band its top edge lies in.
+    void Chart1Zoom(int Y0, int Y1);
+    void Chart1UndoZoom();
     void EmbeddedConnectionAfterConnect();
     void EmbeddedConnectionAfterDisconnect();
 
@@ -85,6 +98,7 @@ private:
     const Clock& m_clock;
     Prompts& m_prompts;
     LineAssembler m_assembler;
+    std::unique_ptr<ReadingRecorder> m_tableRecorder;
     ReadingRecorder* m_recorder = nullptr;
     std::array<LedNumber*, kLamps> m_leds{};
     std::array<QLineEdit*, kLamps> m_serials{};

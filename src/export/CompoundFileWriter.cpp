@@ -1,0 +1,69 @@
+// libgsf pulls in GLib, whose headers must come before Qt's keyword macros.
+#include <gsf/gsf-outfile-msole.h>
+#include <gsf/gsf-output-stdio.h>
+#include <gsf/gsf-utils.h>
+
+#include "export/CompoundFileWriter.h"
+
+#include "util/KandeloError.h"
+
+#include <QFile>
+#include <mutex>
+
+namespace {
+
+void initialiseGsf() {
+    static std::once_flag once;
+    std::call_once(once, [] { gsf_init(); });
+}
+
+QString gsfMessage(const GError* error) {
+    return error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
+}
+
+} // namespace
+
+CompoundFileWriter::CompoundFileWriter(const QString& path, const char* streamName) : m_path(path) {
+    initialiseGsf();
+    GError* error = nullptr;
+    m_file = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
+    if (!m_file) {
+        const QString message = gsfMessage(error);
+        g_clear_error(&error);
+        throw KandeloError(QStringLiteral("Cannot write the file %1: %2").arg(path, message));
+    }
+    m_container = gsf_outfile_msole_new(m_file);
+    m_stream = gsf_outfile_new_child(m_container, streamName, FALSE);
+    if (!m_stream)
+        fail(GSF_OUTPUT(m_container));
+}
+
+CompoundFileWriter::~CompoundFileWriter() {
+    // Unreferencing an unclosed output closes it; the caller discards the file.
+    if (m_stream)
+        g_object_unref(m_stream);
+    if (m_container)
+        g_object_unref(m_container);
+    if (m_file)
+        g_object_unref(m_file);
+}
+
+void CompoundFileWriter::fail(GsfOutput* output) const {
+    throw KandeloError(
+        QStringLiteral("Cannot write the file %1: %2").arg(m_path, gsfMessage(gsf_output_error(output))));
+}
+
+void CompoundFileWriter::write(const uint8_t* data, size_t size) {
+    if (!gsf_output_write(m_stream, size, data))
+        fail(m_stream);
+}
+
+void CompoundFileWriter::close() {
+    if (!gsf_output_close(m_stream))
+        fail(m_stream);
+    if (!gsf_output_close(GSF_OUTPUT(m_container)))
+        fail(GSF_OUTPUT(m_container));
+    // The container closes its file itself when it is done.
+    if (!gsf_output_is_closed(m_file) && !gsf_output_close(m_file))
+        fail(m_file);
+}

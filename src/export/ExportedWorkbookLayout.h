@@ -1,0 +1,10 @@
+#pragma once
+
+#include "export/ExportSources.h"
+#include "export/WorkbookSink.h"
+
+// Writes the exported workbook: the lamps block in columns J and K of the first sheet, and the
+// readings from column A on, with a header row on every sheet and at most `perSheetLimit`
+// readings a sheet; a full sheet is followed by a new one. Ends by saving the sink.
+void writeExportedWorkbook(ReadingsSource& readings, LampsSource& lamps, WorkbookSink& sink,
+                           int perSheetLimit);

@@ -1,0 +1,258 @@
+#include "FakeClock.h"
+#include "Isql.h"
+#include "ScriptedPrompts.h"
+#include "Simulator.h"
+#include "WaitUntil.h"
+
+#include "app/TfrmMain.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbCredentials.h"
+#include "datafile/DbQuery.h"
+#include "platform/BandChart.h"
+#include "platform/LedNumber.h"
+#include "tester/TfamLampTester.h"
+#include "util/DateTime.h"
+#include "util/IniFile.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QLocale>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+QStringList simplified(const QStringList& lines) {
+    QStringList result;
+    for (const QString& line : lines)
+        result.append(line.simplified());
+    return result;
+}
+
+const QString kLine = "0834,0000,ABCD,0abc,1000";
+
+// The main window in a program folder of its own, tester 1 on COM1 wired to a simulated
+// instrument that sends kLine at 20 lines a second once resumed.
+class DataFileCommands : public ::testing::Test {
+protected:
+    DataFileCommands() : sim(LAMPSIM_PATH, {"--line", kLine, "--rate", "20", "--paused"}) {
+        qputenv("XDG_DATA_HOME", dir.filePath("xdg").toLocal8Bit());
+        QFile config(dir.filePath("Config.ini"));
+        config.open(QIODevice::WriteOnly);
+        config.write(
+            QString("[Ports]\nCOM1=%1\n[Setup1]\nPort=1\n[Setup2]\nPort=2\n").arg(sim.ptyPath()).toUtf8());
+        config.close();
+        clock.nowDays = DateTime::fromQDateTime(QDateTime(QDate(2026, 12, 13), QTime(10, 0)));
+        frm = std::make_unique<TfrmMain>(dir.filePath("kandelo"), QStringList{}, &prompts, &clock);
+    }
+    QString dataPath(const QString& name) const { return dir.filePath("Data/" + name + ".fdb"); }
+    void newFile(const QString& name) {
+        prompts.textAnswers.push_back(name);
+        frm->New1->trigger();
+    }
+    // A second attachment of our own, as another part of the program would make.
+    qint64 count(const QString& path, const QString& table) {
+        DbConnection look;
+        look.setDatabase(path);
+        look.setCredentials(DbCredentials{"ORVANE", "quillbrow"});
+        look.connectDatabase();
+        DbQuery query(&look);
+        query.setSql("SELECT COUNT(*) AS N FROM " + table);
+        query.open();
+        return query.fieldAsInteger("N");
+    }
+    // Closes the window (which detaches every file) so another process may look.
+    void closeWindow() {
+        frm->close();
+        frm.reset();
+    }
+
+    QTemporaryDir dir;
+    Simulator sim;
+    ScriptedPrompts prompts;
+    FakeClock clock;
+    std::unique_ptr<TfrmMain> frm;
+};
+
+} // namespace
+
+TEST_F(DataFileCommands, NewCreatesAttachesAndEnablesStart) {
+    newFile("run1");
+    TfamLampTester* T = frm->activeTester();
+    EXPECT_TRUE(QFile::exists(dataPath("run1")));
+    EXPECT_EQ(frm->currentFile(), dataPath("run1"));
+    EXPECT_EQ(T->Chart1->titleText(), dataPath("run1"));
+    EXPECT_TRUE(T->btnStart->isEnabled());
+    EXPECT_EQ(prompts.textCaptions, QStringList{"New File"});
+    closeWindow();
+    EXPECT_EQ(isql(dataPath("run1"), "SELECT COUNT(*) FROM SIGNALS; SELECT COUNT(*) FROM LAMPS;"),
+              (QStringList{"0", "0"}));
+}
+
+TEST_F(DataFileCommands, NewRefusesAnExistingNameAndAsksAgain) {
+    newFile("run1");
+    const QDateTime written = QFileInfo(dataPath("run1")).lastModified();
+    prompts.textAnswers = {QString("run1"), std::nullopt};
+    frm->New1Click();
+    EXPECT_EQ(prompts.errors,
+              QStringList{"The filename: " + dataPath("run1") + " Exists\n\rPlease specify a new filename"});
+    EXPECT_EQ(prompts.textCaptions.size(), 3);
+    EXPECT_EQ(QFileInfo(dataPath("run1")).lastModified(), written);
+    EXPECT_EQ(frm->currentFile(), dataPath("run1"));
+
+    // An empty name or a cancel changes nothing.
+    prompts.textAnswers = {QString()};
+    frm->New1Click();
+    frm->New1Click();
+    EXPECT_EQ(frm->currentFile(), dataPath("run1"));
+}
+
+TEST_F(DataFileCommands, NewWithAnApostropheAndNewWhileAnotherFileIsAttached) {
+    newFile("o'brien");
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    newFile("run2");
+    EXPECT_EQ(frm->activeTester()->EmbeddedConnection->database(), dataPath("run2"));
+    // The first file was let go: another process may open it now.
+    EXPECT_EQ(isql(dataPath("o'brien"), "SELECT COUNT(*) FROM LAMPS;"), QStringList{"0"});
+}
+
+TEST_F(DataFileCommands, StartStopStartRecordsLampsAndEveryReading) {
+    newFile("run1");
+    TfamLampTester* T = frm->activeTester();
+    T->edtSN(1)->setText("o'hara");
+    T->btnStart->click();
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(T->btnStart->text(), "&Stop");
+    EXPECT_FALSE(T->Stopped);
+    EXPECT_DOUBLE_EQ(T->xMin, clock.nowDays);
+    EXPECT_DOUBLE_EQ(T->Chart1->timeRange().upper, clock.nowDays + 1.0 / 24);
+
+    sim.toggle();
+    ASSERT_TRUE(waitUntil([&] { return T->Chart1->pointCount(1) >= 5; }, 5000));
+    T->btnStart->click();
+    EXPECT_EQ(T->btnStart->text(), "&Start");
+    EXPECT_TRUE(T->ApdComPort1->isOpen());
+    const int plotted = T->Chart1->pointCount(1);
+    EXPECT_EQ(count(dataPath("run1"), "SIGNALS"), plotted);
+
+    // Stopped: the displays go on, nothing more is recorded.
+    T->vpLED(1)->setText("x");
+    ASSERT_TRUE(waitUntil([&] { return T->vpLED(1)->text() == "2100"; }, 5000));
+    EXPECT_EQ(count(dataPath("run1"), "SIGNALS"), plotted);
+
+    T->btnStart->click();
+    EXPECT_EQ(T->Chart1->pointCount(1), 0) << "a new run starts a new chart";
+    T->btnStart->click();
+    EXPECT_EQ(count(dataPath("run1"), "LAMPS"), 10);
+    closeWindow();
+    sim.toggle();
+    EXPECT_EQ(simplified(isql(dataPath("run1"), "SELECT CHANNEL, SN, TYPE FROM LAMPS ROWS 5;")),
+              (QStringList{"1 O'HARA Hg", "2 Hg", "3 Hg", "4 Hg", "5 Hg"}));
+    EXPECT_EQ(
+        simplified(isql(dataPath("run1"),
+                        "SELECT DISTINCT SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM SIGNALS;")),
+        QStringList{"2100.0 0.0 43980.0 2748.0 4096.0"});
+    // 10:00 is 46369.4166...; the start time is kept to a hundredth of a day.
+    const QStringList dates = isql(dataPath("run1"), "SELECT DISTINCT MANUFACTURE_DATE FROM LAMPS;");
+    ASSERT_EQ(dates.size(), 1);
+    EXPECT_DOUBLE_EQ(dates[0].toDouble(), 46369.42);
+}
+
+TEST_F(DataFileCommands, ADecimalCommaLocaleStillStartsAndRecords) {
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    newFile("komma");
+    TfamLampTester* T = frm->activeTester();
+    T->btnStart->click();
+    sim.toggle();
+    EXPECT_TRUE(waitUntil([&] { return T->Chart1->pointCount(1) >= 2; }, 5000));
+    EXPECT_EQ(T->vpLED(3)->text(), "4,398E4");
+    T->btnStart->click();
+    QLocale::setDefault(QLocale::c());
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(count(dataPath("komma"), "LAMPS"), 5);
+    EXPECT_EQ(count(dataPath("komma"), "SIGNALS"), T->Chart1->pointCount(1));
+}
+
+TEST_F(DataFileCommands, RunsSwitchTheSharedCommandsAndTheirOwnListsOnly) {
+    newFile("one");
+    TfamLampTester* one = frm->activeTester();
+    one->btnStart->click();
+    const QList<QAction*> commands{frm->Communication1, frm->New1,    frm->Open1,
+                                   frm->SaveAs1,        frm->Export1, frm->ExporttoXlsTemplate};
+    for (QAction* command : commands)
+        EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
+    EXPECT_FALSE(one->cbxViewWindow->isEnabled());
+    EXPECT_TRUE(one->chbDrawAll->isEnabled());
+    EXPECT_TRUE(one->edtSN(1)->isEnabled());
+    frm->File1Click();
+    EXPECT_FALSE(frm->SaveAs1->isEnabled());
+
+    frm->NewTester1Click();
+    TfamLampTester* two = frm->activeTester();
+    frm->TabSet1->setCurrentIndex(1);
+    frm->File1Click();
+    EXPECT_FALSE(frm->SaveAs1->isEnabled()) << "no data file on tester 2";
+    // Tester 2 has an instrument of its own and gets a file while the menu commands are off.
+    Simulator second(LAMPSIM_PATH, {"--line", kLine, "--rate", "20"});
+    IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM2", second.ptyPath());
+    frm->CreateDataFile(dataPath("two"));
+    frm->OpenDataFile(dataPath("two"), true);
+    two->btnStart->click();
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_FALSE(two->Stopped);
+    two->btnStart->click();
+    for (QAction* command : commands)
+        EXPECT_TRUE(command->isEnabled()) << "the latest start or stop decides";
+    EXPECT_FALSE(one->cbxViewWindow->isEnabled());
+    EXPECT_FALSE(one->Stopped);
+}
+
+TEST_F(DataFileCommands, AFailingLampRowLeavesTheRunHalfStarted) {
+    newFile("broken");
+    TfamLampTester* T = frm->activeTester();
+    T->EmbeddedConnection->executeDirect("DROP TABLE LAMPS");
+    T->btnStart->click();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].contains("LAMPS")) << prompts.errors[0].toStdString();
+    EXPECT_EQ(T->btnStart->text(), "&Stop");
+    EXPECT_TRUE(T->Stopped);
+    EXPECT_FALSE(T->cbxStep->isEnabled());
+    EXPECT_TRUE(T->ApdComPort1->isOpen());
+}
+
+TEST_F(DataFileCommands, AMissingPortLeavesEverythingAsItWas) {
+    newFile("noport");
+    TfamLampTester* T = frm->activeTester();
+    T->ApdComPort1->setComNumber(3);
+    T->btnStart->click();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_EQ(T->btnStart->text(), "&Start !");
+    EXPECT_TRUE(T->Stopped);
+    EXPECT_TRUE(frm->New1->isEnabled());
+}
+
+TEST_F(DataFileCommands, AFileOnTheCommandLineIsAttachedToTesterOneWhenShown) {
+    newFile("cmd");
+    closeWindow();
+    frm = std::make_unique<TfrmMain>(dir.filePath("kandelo"), QStringList{dataPath("cmd")}, &prompts, &clock);
+    frm->show();
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    TfamLampTester* T = frm->tester(1);
+    EXPECT_TRUE(T->EmbeddedConnection->isConnected());
+    EXPECT_TRUE(T->btnStart->isEnabled());
+    EXPECT_EQ(T->Chart1->titleText(), dataPath("cmd"));
+    EXPECT_TRUE(frm->currentFile().isEmpty());
+
+    closeWindow();
+    frm = std::make_unique<TfrmMain>(dir.filePath("kandelo"), QStringList{dir.filePath("nothing.fdb")},
+                                     &prompts, &clock);
+    frm->show();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_FALSE(frm->tester(1)->EmbeddedConnection->isConnected());
+    EXPECT_TRUE(frm->isVisible());
+}

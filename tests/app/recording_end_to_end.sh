@@ -1,0 +1,82 @@
+#!/usr/bin/env bash
+# The real program in a real X server, driven by keys and clicks like an operator:
+#   1. File > New "run1", Start, readings from the simulated instrument, Stop, File > Exit;
+#   2. the file named on the command line, Start, readings, then the program is killed (SIGKILL).
+# Each time the data file is checked from outside with isql-fb afterwards.
+set -euo pipefail
+program="$1"
+lampsim="$2"
+artifacts="$3"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/kandelo"
+export XDG_DATA_HOME="$work/xdg"
+export WORK="$work" LAMPSIM="$lampsim" ARTIFACTS="$artifacts"
+
+fail() { echo "FAILED: $*"; exit 1; }
+
+rows() { # rows(file, table)
+  printf 'SET HEADING OFF;\nSELECT COUNT(*) FROM %s;\n' "$2" | isql-fb -q -user ORVANE "$1" | tr -d ' \n'
+}
+
+xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
+  cd "$WORK"
+  start_sim() {
+    "$LAMPSIM" --line "0834,0000,ABCD,0abc,1000" --rate 20 --paused --link "$WORK/instrument.tty" > "$WORK/sim.out" &
+    sim=$!
+    for i in $(seq 1 50); do [[ -e "$WORK/instrument.tty" ]] && break; sleep 0.1; done
+    printf "[Ports]\nCOM1=%s\n[Setup1]\nPort=1\n" "$WORK/instrument.tty" > "$WORK/Config.ini"
+  }
+  stop_sim() { kill -TERM $sim; wait $sim || true; sed -n "s/sent [0-9]* lines, \([0-9]*\) recordable/\1/p" "$WORK/sim.out"; }
+  window() {
+    for i in $(seq 1 100); do
+      wid=$(xdotool search --name "^Kandelo$" 2>/dev/null | head -n1 || true)
+      [[ -n "$wid" ]] && break
+      sleep 0.1
+    done
+    [[ -n "$wid" ]] || { echo "no Kandelo window"; exit 1; }
+    sleep 1
+    xdotool windowfocus --sync "$wid"
+  }
+  # The Start/Stop button is the first control of the left column.
+  click_start() { xdotool mousemove --window "$wid" 68 44 click 1; sleep 0.7; }
+
+  # 1. New, Start, Stop, Exit.
+  start_sim
+  ./kandelo & pid=$!
+  window
+  xdotool key ctrl+n; sleep 1
+  xdotool type --delay 50 run1; xdotool key Return; sleep 2
+  [[ -f Data/run1.fdb ]] || { echo "File > New made no Data/run1.fdb"; exit 1; }
+  click_start
+  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 1
+  import -window root "$ARTIFACTS/recording.png"
+  click_start
+  stop_sim > "$WORK/recordable1"
+  xdotool key alt+f; sleep 0.5; xdotool key Up; sleep 0.3; xdotool key Return
+  for i in $(seq 1 50); do kill -0 $pid 2>/dev/null || break; sleep 0.1; done
+  kill -0 $pid 2>/dev/null && { echo "File > Exit did not end the program"; kill $pid; exit 1; }
+  grep -qi "^Count=1" Config.ini || { echo "File > Exit did not save Config.ini"; exit 1; }
+
+  # 2. The file named on the command line, Start, SIGKILL in the middle of the run.
+  start_sim
+  ./kandelo "$WORK/Data/run1.fdb" & pid=$!
+  window
+  click_start
+  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 1
+  kill -KILL $pid; wait $pid 2>/dev/null || true
+  stop_sim > "$WORK/recordable2"
+'
+
+first=$(cat "$work/recordable1")
+second=$(cat "$work/recordable2")
+[[ "$first" -gt 20 && "$second" -gt 20 ]] || fail "too few readings were sent: $first, $second"
+signals=$(rows "$work/Data/run1.fdb" SIGNALS)
+lamps=$(rows "$work/Data/run1.fdb" LAMPS)
+[[ "$lamps" == 10 ]] || fail "LAMPS holds $lamps rows, expected 5 per start"
+[[ "$signals" == $((first + second)) ]] || fail "SIGNALS holds $signals rows for $first + $second readings"
+values=$(printf 'SET HEADING OFF;\nSELECT DISTINCT SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM SIGNALS;\n' |
+  isql-fb -q -user ORVANE "$work/Data/run1.fdb" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
+[[ "$values" == "2100.0 0.0 43980.0 2748.0 4096.0" ]] || fail "stored values: $values"
+echo "recording end to end: $first readings recorded through New/Start/Stop/Exit, $second more kept after SIGKILL"

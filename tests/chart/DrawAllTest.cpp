@@ -1,0 +1,57 @@
+#include "ChartPageFixture.h"
+
+#include "platform/BandGraph.h"
+
+#include <QCheckBox>
+
+namespace {
+
+using DrawAll = ChartPage;
+
+struct Point {
+    int column;
+    double value;
+};
+
+} // namespace
+
+TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
+    chart().setTimeRange(0, 1);
+    chart().repaintNow();
+    const QCPAxis* time = chart().timeAxis();
+    const int left = chart().band(1)->rect().left();
+    // Three points on column 10 (the middle one the highest), one on 11, two on 12, one far on.
+    const Point fixture[] = {{10, 5}, {10, 900}, {10, 7}, {11, 100}, {12, 50}, {12, 2000}, {30, 400}};
+    const double offsets[] = {0, 0.2, 0.4};
+    int previousColumn = -1, sameColumn = 0;
+    for (const Point& p : fixture) {
+        sameColumn = p.column == previousColumn ? sameColumn + 1 : 0;
+        previousColumn = p.column;
+        for (int lamp = 1; lamp <= 5; ++lamp)
+            chart().addPoint(lamp, time->pixelToCoord(left + p.column + offsets[sameColumn]), p.value);
+    }
+    auto values = [&](int lamp) {
+        auto* graph = qobject_cast<BandGraph*>(chart().series(lamp));
+        const auto data = graph->data();
+        QList<double> drawn;
+        for (const QCPGraphData& point : graph->drawnPoints(data->constBegin(), data->constEnd()))
+            drawn.append(point.value);
+        return drawn;
+    };
+
+    // Set, every point counts: whatever the library samples, no column loses its extremes.
+    auto keepsEveryExtreme = [&](int lamp) {
+        const QList<double> drawn = values(lamp);
+        return std::all_of(std::begin(fixture), std::end(fixture),
+                           [&](const Point& p) { return p.value == 7 || drawn.contains(p.value); });
+    };
+    ASSERT_TRUE(page.chbDrawAll->isChecked());
+    EXPECT_TRUE(keepsEveryExtreme(3));
+    page.chbDrawAll->setChecked(false);
+    for (int lamp = 1; lamp <= 5; ++lamp) {
+        EXPECT_EQ(values(lamp), (QList<double>{5, 100, 50, 400})) << "lamp " << lamp;
+        EXPECT_EQ(chart().pointCount(lamp), 7);
+    }
+    page.chbDrawAll->setChecked(true);
+    EXPECT_TRUE(keepsEveryExtreme(5));
+}

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+// An independent look into a data file: isql-fb in a child process runs the statements and
+// returns each output line, trimmed, without empty lines. The file must not be attached by this
+// process (the engine holds a file for one process at a time).
+QStringList isql(const QString& path, const QString& statements);
