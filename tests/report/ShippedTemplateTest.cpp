@@ -1,4 +1,10 @@
 #include "ReportTestSupport.h"
+#include "datafile/DataFileFormat.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbCredentials.h"
+#include "datafile/DbQuery.h"
+#include "datafile/DbTable.h"
+#include "report/DataFileReportSets.h"
 #include "report/TemplateReport.h"
 
 #include <QJsonArray>
@@ -19,16 +25,61 @@ QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& ad
     return at(book, {"sheets", sheet, "cells", address, key});
 }
 
+// A data file recorded as a run does: five lamps, then `count` readings a minute apart from
+// 46000.25, lamp k reading 1000 * k + i / 10.
+void recordRun(DbConnection& connection, int count) {
+    DataFileFormat::createTables(connection);
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        DataFileFormat::insertLampRow(connection, lamp, QStringLiteral("SN-%1").arg(700 + lamp), 46000.25);
+    DbTable signalsTable(&connection);
+    signalsTable.setTableName(QStringLiteral("SIGNALS"));
+    signalsTable.open();
+    for (int i = 0; i < count; ++i) {
+        signalsTable.insert();
+        signalsTable.setFieldValue(QStringLiteral("SIGNAL_TIME"), 46000.25 + i / 1440.0);
+        for (int lamp = 1; lamp <= 5; ++lamp)
+            signalsTable.setFieldValue(QStringLiteral("SIGNAL_%1").arg(lamp),
+                                       QString::number(1000 * lamp + i / 10.0));
+        signalsTable.post();
+    }
+}
+
+// The page's data sets over its open table and lamps query.
+class DataFilePage final : public ReportDataSource {
+public:
+    DataFilePage(DbTable& table, DbQuery& query) : m_signals(table), m_lamps(query) {}
+    ReportDataSet* dataSet(const QString& name) override {
+        if (name == QLatin1String("ZTable1"))
+            return &m_signals;
+        return name == QLatin1String("ZQuery1") ? &m_lamps : nullptr;
+    }
+
+private:
+    SignalsReportDataSet m_signals;
+    LampsReportDataSet m_lamps;
+};
+
 } // namespace
 
-// Chart.template.xlsx as the build ships it, filled with a page's data and read back by openpyxl.
+// Chart.template.xlsx as the build ships it, filled from a recorded data file and read back by
+// openpyxl.
 TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
     QTemporaryDir dir;
     const int count = 250;
-    MemoryDataSet table = readings(count, 46000.25);
-    MemoryDataSet query = lamps(5);
-    MemoryDataSource page;
-    page.sets = {{QStringLiteral("ZTable1"), &table}, {QStringLiteral("ZQuery1"), &query}};
+    DbCredentials credentials{DbCredentials::kDefaultUser, DbCredentials::kDefaultPassword};
+    DataFileFormat::CreateDataFile(dir.filePath("run7.fdb"), credentials);
+    DbConnection connection;
+    connection.setDatabase(dir.filePath("run7.fdb"));
+    connection.setCredentials(credentials);
+    connection.connectDatabase();
+    recordRun(connection, count);
+    DbTable table(&connection);
+    table.setTableName(QStringLiteral("SIGNALS"));
+    table.open();
+    DbQuery query(&connection);
+    query.setSql(DataFileFormat::kLampsQuerySql);
+    query.open();
+    DataFilePage page(table, query);
     TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
     report.setDataSource(&page);
     report.setTemplateFile(QStringLiteral("Chart.template.xlsx"));
@@ -45,15 +96,17 @@ TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
               QStringLiteral("Readings of /srv/kandelo/Data/run7.fdb"));
     for (int lamp = 1; lamp <= 5; ++lamp) {
         QString row = QString::number(36 + lamp);
-        EXPECT_EQ(cell(book, "Report", "A" + row).toString(), QString::number(lamp));
-        EXPECT_EQ(cell(book, "Report", "B" + row).toString(), QStringLiteral("SN-%1 ").arg(700 + lamp));
+        EXPECT_EQ(cell(book, "Report", "A" + row).toDouble(), lamp);
+        EXPECT_EQ(cell(book, "Report", "B" + row).toString(), QStringLiteral("SN-%1").arg(700 + lamp))
+            << "without the padding of the fixed-width column";
     }
     EXPECT_TRUE(cell(book, "Report", "A42").isUndefined());
     for (int i = 0; i < count; ++i) {
         QString row = QString::number(3 + i);
         EXPECT_EQ(cell(book, "Readings", "A" + row, "fmt").toString(), QStringLiteral("mm/dd/yyyy hh:mm"));
         for (int lamp = 1; lamp <= 5; ++lamp)
-            EXPECT_EQ(cell(book, "Readings", QString("ABCDEF"[lamp]) + row).toDouble(), 1000.0 * lamp + i);
+            EXPECT_EQ(cell(book, "Readings", QString("ABCDEF"[lamp]) + row).toDouble(),
+                      1000 * lamp + i / 10.0);
     }
     EXPECT_EQ(cell(book, "Readings", "A3").toString(), QStringLiteral("2025-12-09T06:00:00"));
     EXPECT_EQ(cell(book, "Readings", "A252").toString(), QStringLiteral("2025-12-09T10:09:00"));
