@@ -38,7 +38,7 @@ private:
 
 class MemoryDataSource final : public ReportDataSource {
 public:
-    std::map<QString, MemoryDataSet*> sets;
+    std::map<QString, ReportDataSet*> sets;
     ReportDataSet* dataSet(const QString& name) override {
         auto found = sets.find(name);
         return found == sets.end() ? nullptr : found->second;

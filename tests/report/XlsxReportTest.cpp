@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "util/KandeloError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -171,4 +172,54 @@ TEST_F(XlsxReportTest, NamesTheTemplateMistake) {
     source.sets[QStringLiteral("ZTable1")] = &table;
     EXPECT_THROW(XlsxReport::fill(path("basic.xlsx"), path("out.xlsx"), source, none), KandeloError);
     EXPECT_THROW(XlsxReport::fill(path("missing.xlsx"), path("out.xlsx"), source, values()), KandeloError);
+}
+
+// Lamps and readings on one sheet, a reading taking two rows: the blocks expand bottom-up, the
+// shared formula below them is spelt out for its new rows, and the chart below moves down.
+TEST_F(XlsxReportTest, ExpandsSeveralBlocksOnOneSheet) {
+    makeTemplate(QStringLiteral("layout"), path("layout.xlsx"));
+    MemoryDataSet table = readings(4);
+    MemoryDataSet query = lamps(3);
+    MemoryDataSource source;
+    source.sets = {{QStringLiteral("ZTable1"), &table}, {QStringLiteral("ZQuery1"), &query}};
+    XlsxReport::fill(path("layout.xlsx"), path("out.xlsx"), source, values());
+    QJsonObject book = dumpWorkbook(path("out.xlsx"));
+
+    for (int lamp = 1; lamp <= 3; ++lamp)
+        EXPECT_EQ(cell(book, "Data", QStringLiteral("A%1").arg(lamp)).toString(),
+                  QStringLiteral("SN-%1 ").arg(700 + lamp));
+    for (int i = 0; i < 4; ++i) {
+        int row = 5 + 2 * i; // lamps took two rows more
+        EXPECT_EQ(cell(book, "Data", QStringLiteral("A%1").arg(row + 1)).toDouble(), 1000 + i);
+        EXPECT_EQ(at(book, {"sheets", "Data", "heights", QString::number(row + 1)}).toDouble(), 30);
+    }
+    EXPECT_EQ(cell(book, "Data", "B16").toString(), QStringLiteral("=A16*2"));
+    EXPECT_EQ(cell(book, "Data", "B17").toString(), QStringLiteral("=A17*2"));
+    EXPECT_EQ(book["anchorRows"].toArray(), QJsonArray{17}); // row 18, counted from 0
+    EXPECT_EQ(book["charts"].toArray().at(0).toObject()["refs"].toArray(),
+              QJsonArray{"'Data'!$A$6:$A$12"}); // the second row of each record, as the template had it
+}
+
+// A data set that delivers other than the records it announced: the report fails and no file
+// is left, although the failure comes while the package is being written.
+TEST_F(XlsxReportTest, DataSetShortOfItsCountLeavesNoFile) {
+    class ShortDataSet final : public ReportDataSet {
+    public:
+        MemoryDataSet rows = readings(3);
+        std::vector<ReportColumn> columns() const override { return rows.columns(); }
+        qint64 rowCount() const override { return 5; }
+        bool next(std::vector<ReportValue>& values) override { return rows.next(values); }
+    } table;
+    makeTemplate(QStringLiteral("basic"), path("basic.xlsx"));
+    MemoryDataSource source;
+    source.sets[QStringLiteral("ZTable1")] = &table;
+    try {
+        XlsxReport::fill(path("basic.xlsx"), path("out.xlsx"), source, values());
+        ADD_FAILURE() << "no error";
+    } catch (const KandeloError& error) {
+        EXPECT_EQ(QString::fromUtf8(error.what()),
+                  QStringLiteral("The data set ZTable1 ended after 3 of the 5 records it announced"));
+    }
+    EXPECT_FALSE(QFile::exists(path("out.xlsx")));
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"basic.xlsx"}) << "no temporary left over";
 }

@@ -60,6 +60,33 @@ def make_unknown_column(path):
     wb.save(path)
 
 
+def make_layout(path):
+    """Two data sets on one sheet, a record of two rows, shared formulas and a chart below."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Data"
+    ws["A1"] = "{{ZQuery1.SN}}"
+    ws["A3"] = "{{ZTable1.SIGNAL_TIME}}"
+    ws["A4"] = "{{ZTable1.SIGNAL_1}}"
+    ws.row_dimensions[4].height = 30
+    ws["A8"], ws["A9"] = 1, 2
+    ws["B8"], ws["B9"] = "=A8*2", "=A9*2"
+    chart = LineChart()
+    chart.add_data(Reference(ws, min_col=1, min_row=4, max_row=4), titles_from_data=False)
+    ws.add_chart(chart, "D10")
+    wb.save(path)
+    # Formulas filled down in a spreadsheet application are stored as one shared formula.
+    with zipfile.ZipFile(path) as z:
+        parts = {name: z.read(name) for name in z.namelist()}
+    sheet = parts["xl/worksheets/sheet1.xml"].decode("utf-8")
+    sheet = sheet.replace("<f>A8*2</f>", '<f t="shared" ref="B8:B9" si="0">A8*2</f>')
+    sheet = sheet.replace("<f>A9*2</f>", '<f t="shared" si="0"/>')
+    parts["xl/worksheets/sheet1.xml"] = sheet.encode("utf-8")
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 def plain(value):
     if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
         return value.isoformat()
@@ -78,6 +105,7 @@ def dump(path):
                                               "bold": bool(cell.font and cell.font.b)}
         out["sheets"][ws.title] = {"cells": cells, "merged": sorted(str(r) for r in ws.merged_cells.ranges),
                                    "max_row": ws.max_row,
+                                   "heights": {str(r): d.height for r, d in ws.row_dimensions.items() if d.height},
                                    "widthA": ws.column_dimensions["A"].width}
     for item in wb.defined_names.definedName:
         out["names"][item.name] = item.attr_text
@@ -89,6 +117,9 @@ def dump(path):
                 text = data.decode("utf-8")
                 out["charts"].append({"part": info.filename, "refs": re.findall(r"<(?:c:)?f>([^<]*)</", text),
                                       "caches": len(re.findall(r"<(?:c:)?(?:numCache|strCache)\b", text))})
+            if info.filename.startswith("xl/drawings/drawing"):
+                out.setdefault("anchorRows", []).extend(
+                    int(row) for row in re.findall(r"<(?:xdr:)?row>(\d+)</", data.decode("utf-8")))
             if info.filename == "xl/workbook.xml":
                 out["fullCalcOnLoad"] = 'fullCalcOnLoad="1"' in data.decode("utf-8")
     print(json.dumps(out))
