@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Report benchmark: Chart.template.xlsx filled with 1,000,000 readings against its anchor.
+# Report benchmark: Chart.template.xlsx filled with 1,000,000 readings against the .xlsx export.
 set -euo pipefail
 build="${1:?build folder}"
 cmake --build "$build" --target report_bench -j 2 >/dev/null

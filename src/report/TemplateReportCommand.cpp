@@ -1,8 +1,8 @@
 #include "report/TemplateReportCommand.h"
 
+#include "export/UWaitCursor.h"
 #include "platform/Prompts.h"
 #include "report/TemplateReport.h"
-#include "report/UWaitCursor.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -11,18 +11,24 @@ QString libzipMessage(zip_t* archive) {
     return QString::fromUtf8(zip_strerror(archive));
 }
 
-} // namespace
-
-ZipReader::ZipReader(const QString& path) : m_path(path) {
+// Opens an archive, or throws `failure` with "%1" the path and "%2" libzip's reason.
+zip_t* openArchive(const QString& path, int flags, const char* failure) {
     int code = 0;
-    m_zip = zip_open(path.toLocal8Bit().constData(), ZIP_RDONLY, &code);
-    if (!m_zip) {
+    zip_t* archive = zip_open(path.toLocal8Bit().constData(), flags, &code);
+    if (!archive) {
         zip_error_t error;
         zip_error_init_with_code(&error, code);
         QString message = QString::fromUtf8(zip_error_strerror(&error));
         zip_error_fini(&error);
-        throw KandeloError(QStringLiteral("Cannot open the template %1: %2").arg(path, message));
+        throw KandeloError(QString::fromLatin1(failure).arg(path, message));
     }
+    return archive;
+}
+
+} // namespace
+
+ZipReader::ZipReader(const QString& path)
+    : m_path(path), m_zip(openArchive(path, ZIP_RDONLY, "Cannot open the template %1: %2")) {
     zip_int64_t count = zip_get_num_entries(m_zip, 0);
     for (zip_int64_t i = 0; i < count; ++i)
         m_names.emplace_back(zip_get_name(m_zip, static_cast<zip_uint64_t>(i), 0));
@@ -95,17 +101,8 @@ zip_int64_t streamCallback(void* state, void* data, zip_uint64_t length, zip_sou
 
 } // namespace
 
-ZipWriter::ZipWriter(const QString& path) : m_path(path) {
-    int code = 0;
-    m_zip = zip_open(path.toLocal8Bit().constData(), ZIP_CREATE | ZIP_TRUNCATE, &code);
-    if (!m_zip) {
-        zip_error_t error;
-        zip_error_init_with_code(&error, code);
-        QString message = QString::fromUtf8(zip_error_strerror(&error));
-        zip_error_fini(&error);
-        throw KandeloError(QStringLiteral("Cannot write %1: %2").arg(path, message));
-    }
-}
+ZipWriter::ZipWriter(const QString& path)
+    : m_path(path), m_zip(openArchive(path, ZIP_CREATE | ZIP_TRUNCATE, "Cannot write %1: %2")) {}
 
 ZipWriter::~ZipWriter() {
     if (m_zip)

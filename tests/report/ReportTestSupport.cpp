@@ -43,3 +43,14 @@ void makeTemplate(const QString& fixture, const QString& path) {
 QJsonObject dumpWorkbook(const QString& path) {
     return QJsonDocument::fromJson(runWorkbookTool({QStringLiteral("dump"), path}).toUtf8()).object();
 }
+
+QJsonValue at(const QJsonObject& book, const QStringList& keys) {
+    QJsonValue value = book;
+    for (const auto& key : keys)
+        value = value.toObject().value(key);
+    return value;
+}
+
+QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address, const QString& key) {
+    return at(book, {"sheets", sheet, "cells", address, key});
+}

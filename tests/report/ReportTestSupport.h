@@ -55,3 +55,8 @@ MemoryDataSet lamps(int count);
 QString runWorkbookTool(const QStringList& arguments);
 void makeTemplate(const QString& fixture, const QString& path);
 QJsonObject dumpWorkbook(const QString& path);
+// A value in such a dump by its path of keys, and a cell's value ("v"), number format ("fmt")
+// or boldness ("bold").
+QJsonValue at(const QJsonObject& book, const QStringList& keys);
+QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address,
+                const QString& key = "v");

@@ -5,6 +5,7 @@
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "report/DataFileReportSets.h"
+#include "report/PageReportSource.h"
 #include "report/TemplateReport.h"
 
 #include <QJsonArray>
@@ -12,18 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-QJsonValue at(const QJsonObject& book, const QStringList& keys) {
-    QJsonValue value = book;
-    for (const auto& key : keys)
-        value = value.toObject().value(key);
-    return value;
-}
-
-QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address,
-                const QString& key = "v") {
-    return at(book, {"sheets", sheet, "cells", address, key});
-}
 
 // A data file recorded as a run does: five lamps, then `count` readings a minute apart from
 // 46000.25, lamp k reading 1000 * k + i / 10.
@@ -43,21 +32,6 @@ void recordRun(DbConnection& connection, int count) {
         signalsTable.post();
     }
 }
-
-// The page's data sets over its open table and lamps query.
-class DataFilePage final : public ReportDataSource {
-public:
-    DataFilePage(DbTable& table, DbQuery& query) : m_signals(table), m_lamps(query) {}
-    ReportDataSet* dataSet(const QString& name) override {
-        if (name == QLatin1String("ZTable1"))
-            return &m_signals;
-        return name == QLatin1String("ZQuery1") ? &m_lamps : nullptr;
-    }
-
-private:
-    SignalsReportDataSet m_signals;
-    LampsReportDataSet m_lamps;
-};
 
 } // namespace
 
@@ -79,7 +53,9 @@ TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
     DbQuery query(&connection);
     query.setSql(DataFileFormat::kLampsQuerySql);
     query.open();
-    DataFilePage page(table, query);
+    SignalsReportDataSet readingsSet(table);
+    LampsReportDataSet lampsSet(query);
+    PageReportSource page(readingsSet, lampsSet);
     TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
     report.setDataSource(&page);
     report.setTemplateFile(QStringLiteral("Chart.template.xlsx"));

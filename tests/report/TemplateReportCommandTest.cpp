@@ -1,6 +1,7 @@
 #include "report/TemplateReportCommand.h"
 #include "ReportTestSupport.h"
 #include "platform/Prompts.h"
+#include "report/PageReportSource.h"
 #include "report/SpreadsheetApplication.h"
 #include "report/TemplateReport.h"
 #include "util/KandeloError.h"
@@ -19,13 +20,10 @@ class MemoryPage final : public ReportPage {
 public:
     MemoryDataSet table = readings(12);
     MemoryDataSet query = lamps(5);
+    PageReportSource sets{table, query};
     int opened = 0, closed = 0;
 
-    ReportDataSet* dataSet(const QString& name) override {
-        if (name == QLatin1String("ZTable1"))
-            return &table;
-        return name == QLatin1String("ZQuery1") ? &query : nullptr;
-    }
+    ReportDataSet* dataSet(const QString& name) override { return sets.dataSet(name); }
     void openLampsQuery() override { ++opened; }
     void closeLampsQuery() override { ++closed; }
 };
@@ -127,10 +125,8 @@ TEST_F(TemplateReportCommandTest, WritesTheReportAndOffersToOpenIt) {
     EXPECT_EQ(report->dataSource(), &page);
     // The caption names the file last opened through the File menu, the data is the page's own.
     QJsonObject book = dumpWorkbook(target("r.xlsx"));
-    EXPECT_EQ(
-        book["sheets"].toObject()["Report"].toObject()["cells"].toObject()["B3"].toObject()["v"].toString(),
-        "/data/second-page.fdb");
-    EXPECT_EQ(book["sheets"].toObject()["Readings"].toObject()["max_row"].toInt(), 14);
+    EXPECT_EQ(cell(book, "Report", "B3").toString(), "/data/second-page.fdb");
+    EXPECT_EQ(at(book, {"sheets", "Readings", "max_row"}).toInt(), 14);
 }
 
 TEST_F(TemplateReportCommandTest, CaptionIsEmptyBeforeAnyNewOrOpen) {
@@ -138,8 +134,7 @@ TEST_F(TemplateReportCommandTest, CaptionIsEmptyBeforeAnyNewOrOpen) {
     prompts.confirmAnswer = false;
     run(QString());
     EXPECT_TRUE(opened.isEmpty());
-    QJsonObject readingsSheet = dumpWorkbook(target("r.xlsx"))["sheets"].toObject()["Readings"].toObject();
-    EXPECT_EQ(readingsSheet["cells"].toObject()["A1"].toObject()["v"].toString(), "Readings of ");
+    EXPECT_EQ(cell(dumpWorkbook(target("r.xlsx")), "Readings", "A1").toString(), "Readings of ");
 }
 
 TEST_F(TemplateReportCommandTest, AsksNothingWithoutASpreadsheetApplication) {

@@ -29,19 +29,6 @@ protected:
     }
 };
 
-// A value in the dump of a workbook, by its path of keys.
-QJsonValue at(const QJsonObject& book, const QStringList& keys) {
-    QJsonValue value = book;
-    for (const auto& key : keys)
-        value = value.toObject().value(key);
-    return value;
-}
-
-QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address,
-                const QString& key = "v") {
-    return at(book, {"sheets", sheet, "cells", address, key});
-}
-
 } // namespace
 
 // The repeated row with 0, 1 and many records: the rows below, the sum under the block, the

@@ -16,10 +16,15 @@ from openpyxl.chart import LineChart, Reference
 from openpyxl.workbook.defined_name import DefinedName
 
 
-def make_basic(path):
+def data_sheet():
+    """A new workbook and its first sheet, named Data."""
     wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "Data"
+    wb.active.title = "Data"
+    return wb, wb.active
+
+
+def make_basic(path):
+    wb, ws = data_sheet()
     ws["A1"] = "Report of {{ReportCaption}}"
     ws["C1"] = "{{Current_Date}}"
     ws["A2"], ws["B2"], ws["C2"] = "Time", "Lamp 1", "Note"
@@ -46,9 +51,7 @@ def make_basic(path):
 
 
 def make_limit(path):
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "Data"
+    wb, ws = data_sheet()
     ws["A1"] = "Time"
     ws["A1048570"] = "{{ZTable1.SIGNAL_1}}"
     wb.save(path)
@@ -62,9 +65,7 @@ def make_unknown_column(path):
 
 def make_layout(path):
     """Two data sets on one sheet, a record of two rows, shared formulas and a chart below."""
-    wb = openpyxl.Workbook()
-    ws = wb.active
-    ws.title = "Data"
+    wb, ws = data_sheet()
     ws["A1"] = "{{ZQuery1.SN}}"
     ws["A3"] = "{{ZTable1.SIGNAL_TIME}}"
     ws["A4"] = "{{ZTable1.SIGNAL_1}}"
