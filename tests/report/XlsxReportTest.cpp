@@ -29,15 +29,19 @@ protected:
     }
 };
 
+// The basic template with its texts inline (as openpyxl writes them) and in a shared string table
+// (as spreadsheet applications do), with 0, 1 and many records.
+const std::pair<QString, int> kBasicCases[] = {{"basic", 0}, {"basic", 1}, {"basic", 7}, {"basic_shared", 7}};
+
 } // namespace
 
 // The repeated row with 0, 1 and many records: the rows below, the sum under the block, the
 // defined name and the chart series follow the filled rows.
 TEST_F(XlsxReportTest, RepeatsTheBlockAndMovesWhatDependsOnIt) {
-    for (int count : {0, 1, 7}) {
-        SCOPED_TRACE(count);
+    for (auto [fixture, count] : kBasicCases) {
+        SCOPED_TRACE(QStringLiteral("%1 with %2 records").arg(fixture).arg(count).toStdString());
         MemoryDataSet table = readings(count);
-        QJsonObject book = fill(QStringLiteral("basic"), table);
+        QJsonObject book = fill(fixture, table);
         int last = 3 + std::max(count, 1) - 1; // an empty data set keeps one blank record
         QString total = QString::number(last + 1);
         for (int i = 0; i < count; ++i) {
@@ -75,7 +79,7 @@ TEST_F(XlsxReportTest, RepeatsTheBlockAndMovesWhatDependsOnIt) {
 
 TEST_F(XlsxReportTest, PlacesNamedValuesAndFormatsDateTimes) {
     MemoryDataSet table = readings(2, 46000.5);
-    QJsonObject book = fill(QStringLiteral("basic"), table);
+    QJsonObject book = fill(QStringLiteral("basic_shared"), table);
     EXPECT_EQ(cell(book, "Data", "A1").toString(), QStringLiteral("Report of /data/run7.fdb"));
     EXPECT_EQ(cell(book, "Data", "C1").toString(), QStringLiteral("2025-12-09T18:00:00"));
     EXPECT_EQ(cell(book, "Data", "C1", "fmt").toString(), QStringLiteral("mm/dd/yyyy hh:mm"));
@@ -209,4 +213,19 @@ TEST_F(XlsxReportTest, DataSetShortOfItsCountLeavesNoFile) {
     }
     EXPECT_FALSE(QFile::exists(path("out.xlsx")));
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"basic.xlsx"}) << "no temporary left over";
+}
+
+TEST_F(XlsxReportTest, UnwritableOutputIsAnError) {
+    makeTemplate(QStringLiteral("basic"), path("basic.xlsx"));
+    MemoryDataSet table = readings(2);
+    MemoryDataSource source;
+    source.sets[QStringLiteral("ZTable1")] = &table;
+    QString target = path("missing-folder/out.xlsx");
+    try {
+        XlsxReport::fill(path("basic.xlsx"), target, source, values());
+        ADD_FAILURE() << "no error";
+    } catch (const KandeloError& error) {
+        EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith("Cannot write " + target)) << error.what();
+    }
+    EXPECT_FALSE(QFile::exists(target));
 }

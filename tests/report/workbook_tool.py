@@ -50,6 +50,39 @@ def make_basic(path):
     wb.save(path)
 
 
+def make_basic_shared(path):
+    """The basic template with its texts in a shared string table, as spreadsheet applications
+    store them."""
+    make_basic(path)
+    with zipfile.ZipFile(path) as z:
+        parts = {name: z.read(name) for name in z.namelist()}
+    strings = []
+
+    def shared(match):
+        text = match.group(2)
+        if text not in strings:
+            strings.append(text)
+        return '%s t="s"><v>%d</v></c>' % (match.group(1), strings.index(text))
+
+    for name in [n for n in parts if n.startswith("xl/worksheets/sheet")]:
+        xml = parts[name].decode("utf-8")
+        xml = re.sub(r'(<c [^>]*?) t="inlineStr"><is><t>([^<]*)</t></is></c>', shared, xml)
+        parts[name] = xml.encode("utf-8")
+    items = "".join("<si><t>%s</t></si>" % text for text in strings)
+    parts["xl/sharedStrings.xml"] = (
+        '<sst xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main" count="%d" uniqueCount="%d">%s</sst>'
+        % (len(strings), len(strings), items)).encode("utf-8")
+    parts["[Content_Types].xml"] = parts["[Content_Types].xml"].replace(
+        b"</Types>", b'<Override PartName="/xl/sharedStrings.xml" ContentType="application/'
+        b'vnd.openxmlformats-officedocument.spreadsheetml.sharedStrings+xml"/></Types>')
+    parts["xl/_rels/workbook.xml.rels"] = parts["xl/_rels/workbook.xml.rels"].replace(
+        b"</Relationships>", b'<Relationship Id="rIdSst" Type="http://schemas.openxmlformats.org/officeDocument/'
+        b'2006/relationships/sharedStrings" Target="sharedStrings.xml"/></Relationships>')
+    with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
+        for name, data in parts.items():
+            z.writestr(name, data)
+
+
 def make_limit(path):
     wb, ws = data_sheet()
     ws["A1"] = "Time"
