@@ -2,6 +2,7 @@
 
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
+#include "report/PageReportSource.h"
 
 namespace {
 
@@ -84,4 +85,24 @@ bool LampsReportDataSet::next(std::vector<ReportValue>& values) {
         return false;
     values = m_rows[m_next++];
     return true;
+}
+
+DataFileReportPage::DataFileReportPage(DbTable& table, DbQuery& query) : m_table(table), m_query(query) {}
+
+DataFileReportPage::~DataFileReportPage() = default;
+
+ReportDataSet* DataFileReportPage::dataSet(const QString& name) {
+    if (!m_readings)
+        return nullptr; // the command opens the lamps query first
+    return PageReportSource(*m_readings, *m_lamps).dataSet(name);
+}
+
+void DataFileReportPage::openLampsQuery() {
+    m_query.open();
+    m_readings = std::make_unique<SignalsReportDataSet>(m_table);
+    m_lamps = std::make_unique<LampsReportDataSet>(m_query);
+}
+
+void DataFileReportPage::closeLampsQuery() {
+    m_query.close();
 }

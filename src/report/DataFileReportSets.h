@@ -49,3 +49,22 @@ private:
     mutable bool m_read = false;
     std::size_t m_next = 0;
 };
+
+// A tester page's SIGNALS table and lamps query as the template report's data source. Each run
+// of the command gets fresh data sets when it opens the lamps query, so one object can serve a
+// page for its whole life.
+class DataFileReportPage final : public ReportPage {
+public:
+    DataFileReportPage(DbTable& table, DbQuery& query);
+    ~DataFileReportPage() override;
+
+    ReportDataSet* dataSet(const QString& name) override;
+    void openLampsQuery() override;
+    void closeLampsQuery() override;
+
+private:
+    DbTable& m_table;
+    DbQuery& m_query;
+    std::unique_ptr<SignalsReportDataSet> m_readings;
+    std::unique_ptr<LampsReportDataSet> m_lamps;
+};

@@ -45,6 +45,14 @@ public:
     virtual ReportDataSet* dataSet(const QString& name) = 0;
 };
 
+// A tester page as the template report command sees it: its data sets, and its lamps query
+// (ZQuery1) that the command opens for the run and closes afterwards.
+class ReportPage : public ReportDataSource {
+public:
+    virtual void openLampsQuery() = 0;
+    virtual void closeLampsQuery() = 0;
+};
+
 // Named values ("Current_Date", "ReportCaption"); names compare without regard to letter case.
 struct CaseInsensitiveLess {
     bool operator()(const QString& a, const QString& b) const {

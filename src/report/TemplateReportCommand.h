@@ -8,14 +8,6 @@
 class Prompts;
 class TemplateReport;
 
-// A tester page as the template report sees it: its data sets, and its lamps query that the
-// command opens for the run.
-class ReportPage : public ReportDataSource {
-public:
-    virtual void openLampsQuery() = 0; // ZQuery1
-    virtual void closeLampsQuery() = 0;
-};
-
 // What "Export to Excel using template" needs of the main window.
 struct TemplateReportCommand {
     Prompts& prompts;

@@ -156,8 +156,7 @@ ReferenceMover layOut(const Package& package, const std::map<QString, DataSetBin
 }
 
 // Defined names follow their rows, and the application is told to recalculate everything.
-std::string rewriteWorkbook(pugi::xml_document& workbook, const Package& package,
-                            const ReferenceMover& mover) {
+std::string rewriteWorkbook(pugi::xml_document& workbook, const ReferenceMover& mover) {
     auto root = workbook.document_element();
     std::vector<std::string> sheetNames;
     for (auto sheet : XlsxXml::child(root, "sheets").children())
@@ -175,7 +174,6 @@ std::string rewriteWorkbook(pugi::xml_document& workbook, const Package& package
     }
     calculation.remove_attribute("fullCalcOnLoad");
     calculation.append_attribute("fullCalcOnLoad") = 1;
-    (void)package;
     return XlsxXml::serialize(workbook);
 }
 
@@ -282,7 +280,7 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
         if (sheet->changed() && !sheet->streamed())
             package.replaced[sheet->part()] = sheet->bytes();
     }
-    package.replaced[package.workbookPart] = rewriteWorkbook(workbook, package, mover);
+    package.replaced[package.workbookPart] = rewriteWorkbook(workbook, mover);
     rewriteCharts(package, mover);
     rewriteSheetParts(package, mover);
     dropCalculationChain(package);

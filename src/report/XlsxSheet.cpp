@@ -1,5 +1,7 @@
 #include "report/XlsxSheet.h"
 
+#include "report/XlsxBlockStream.h"
+
 #include "report/CellAddress.h"
 #include "report/CellXml.h"
 #include "report/FormulaReferences.h"
@@ -15,7 +17,6 @@
 
 namespace {
 
-constexpr std::size_t kChunk = 256 * 1024;
 constexpr const char* kRowsMarker = "kandelo-rows";
 constexpr const char* kMergesMarker = "kandelo-merges";
 
@@ -149,232 +150,12 @@ void expandSharedFormulas(pugi::xml_node sheetData) {
 
 } // namespace
 
-int DataSetBinding::columnIndex(std::string_view column) const {
-    QString wanted = QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()));
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
-
 struct XlsxSheet::TaggedCell {
     pugi::xml_node cell;
     std::int64_t row = 0;
     int column = 0;
     TaggedText text;
 };
-
-// ---------------------------------------------------------------------------------------------
-// The streamed form of a filled sheet: the serialized template with generated rows in place of
-// its repeated blocks.
-
-namespace {
-
-struct CellTemplate {
-    enum class Kind { Copy, Field, Text, Formula };
-    Kind kind = Kind::Copy;
-    std::string column;              // letters
-    std::string head;                // attributes after r: ` s="3"`
-    std::string tail;                // Copy: the rest of the cell after its r attribute
-    int field = -1;                  // Field: column of the data set
-    std::vector<int> fields;         // Text: per tag, the data set column, or -1 for a named value
-    std::vector<std::string> pieces; // Text: literals, and the text of named values
-    std::string formula;             // Formula: as in the template's first copy
-};
-
-struct RowTemplate {
-    std::int64_t row = 0; // template row
-    std::string attributes;
-    std::vector<CellTemplate> cells;
-};
-
-struct MergeTemplate {
-    int column1, column2;
-    std::int64_t row1, row2; // template rows
-};
-
-struct BlockTemplate {
-    RowBlock rows;
-    DataSetBinding* binding = nullptr;
-    std::vector<RowTemplate> templates;
-    std::vector<MergeTemplate> merges;
-};
-
-class Generator {
-public:
-    virtual ~Generator() = default;
-    // Appends the next piece to `out`; false when there is nothing left.
-    virtual bool produce(std::string& out) = 0;
-};
-
-class RowsGenerator final : public Generator {
-public:
-    RowsGenerator(const BlockTemplate& block, const RowLayout& layout, const ReferenceMover& mover,
-                  std::string sheet)
-        : m_block(block), m_layout(layout), m_mover(mover), m_sheet(std::move(sheet)) {
-        m_values.resize(block.binding->columns.size());
-    }
-
-    bool produce(std::string& out) override {
-        if (m_record >= m_block.rows.copies()) {
-            if (!m_checkedEnd) {
-                m_checkedEnd = true;
-                if (m_block.binding->dataSet->next(m_values))
-                    throw KandeloError(
-                        QStringLiteral("The data set %1 delivered more records than the %2 it announced")
-                            .arg(q(m_block.binding->name))
-                            .arg(m_block.binding->records));
-            }
-            return false;
-        }
-        while (m_record < m_block.rows.copies() && out.size() < kChunk)
-            appendRecord(out);
-        return true;
-    }
-
-private:
-    void appendRecord(std::string& out) {
-        if (m_block.rows.records > 0) {
-            if (!m_block.binding->dataSet->next(m_values))
-                throw KandeloError(
-                    QStringLiteral("The data set %1 ended after %2 of the %3 records it announced")
-                        .arg(q(m_block.binding->name))
-                        .arg(m_record)
-                        .arg(m_block.binding->records));
-        } else {
-            std::fill(m_values.begin(), m_values.end(), ReportValue{});
-        }
-        for (const auto& row : m_block.templates) {
-            std::string number =
-                std::to_string(m_layout.startRow(row.row) + m_record * m_block.rows.height());
-            out += "<row r=\"";
-            out += number;
-            out += '"';
-            out += row.attributes;
-            out += '>';
-            for (const auto& cell : row.cells)
-                appendCell(out, cell, number);
-            out += "</row>";
-        }
-        ++m_record;
-    }
-
-    void appendCell(std::string& out, const CellTemplate& cell, const std::string& row) {
-        out += "<c r=\"";
-        out += cell.column;
-        out += row;
-        out += '"';
-        switch (cell.kind) {
-        case CellTemplate::Kind::Copy:
-            out += cell.tail;
-            return;
-        case CellTemplate::Kind::Field:
-            out += cell.head;
-            CellXml::appendValueAndClose(out, m_values[static_cast<std::size_t>(cell.field)]);
-            return;
-        case CellTemplate::Kind::Text: {
-            std::string text = cell.pieces[0];
-            for (std::size_t i = 0; i < cell.fields.size(); ++i) {
-                text += cell.fields[i] >= 0
-                            ? CellXml::textOf(m_values[static_cast<std::size_t>(cell.fields[i])])
-                            : cell.pieces[1 + 2 * i];
-                text += cell.pieces[2 + 2 * i];
-            }
-            out += cell.head;
-            CellXml::appendValueAndClose(out, QString::fromStdString(text));
-            return;
-        }
-        case CellTemplate::Kind::Formula:
-            out += cell.head;
-            out += "><f>";
-            CellXml::appendEscaped(out, m_mover.inCopy(cell.formula, m_sheet, m_block.rows, m_record));
-            out += "</f></c>";
-            return;
-        }
-    }
-
-    const BlockTemplate& m_block;
-    const RowLayout& m_layout;
-    const ReferenceMover& m_mover;
-    std::string m_sheet;
-    std::vector<ReportValue> m_values;
-    std::int64_t m_record = 0;
-    bool m_checkedEnd = false;
-};
-
-class MergesGenerator final : public Generator {
-public:
-    MergesGenerator(const BlockTemplate& block, const RowLayout& layout) : m_block(block), m_layout(layout) {}
-
-    bool produce(std::string& out) override {
-        if (m_record >= m_block.rows.copies())
-            return false;
-        for (; m_record < m_block.rows.copies() && out.size() < kChunk; ++m_record) {
-            std::int64_t offset = m_record * m_block.rows.height();
-            for (const auto& merge : m_block.merges) {
-                out += "<mergeCell ref=\"";
-                out += CellAddress::format(merge.column1, m_layout.startRow(merge.row1) + offset);
-                out += ':';
-                out += CellAddress::format(merge.column2, m_layout.startRow(merge.row2) + offset);
-                out += "\"/>";
-            }
-        }
-        return true;
-    }
-
-private:
-    const BlockTemplate& m_block;
-    const RowLayout& m_layout;
-    std::int64_t m_record = 0;
-};
-
-} // namespace
-
-class XlsxSheet::Stream final : public ByteStream {
-public:
-    std::vector<BlockTemplate> blocks;
-    std::vector<std::variant<std::string, std::unique_ptr<Generator>>> parts;
-
-    std::size_t read(char* out, std::size_t size) override {
-        std::size_t written = 0;
-        while (written < size) {
-            if (m_position == m_buffer.size()) {
-                m_buffer.clear();
-                m_position = 0;
-                if (!refill())
-                    break;
-                continue;
-            }
-            std::size_t n = std::min(size - written, m_buffer.size() - m_position);
-            std::memcpy(out + written, m_buffer.data() + m_position, n);
-            written += n;
-            m_position += n;
-        }
-        return written;
-    }
-
-private:
-    bool refill() {
-        while (m_part < parts.size()) {
-            auto& part = parts[m_part];
-            if (auto* text = std::get_if<std::string>(&part)) {
-                m_buffer.swap(*text);
-                ++m_part;
-                return true;
-            }
-            if (std::get<std::unique_ptr<Generator>>(part)->produce(m_buffer))
-                return true;
-            ++m_part;
-        }
-        return false;
-    }
-
-    std::size_t m_part = 0;
-    std::string m_buffer;
-    std::size_t m_position = 0;
-};
-
-// ---------------------------------------------------------------------------------------------
 
 XlsxSheet::XlsxSheet(std::string name, std::string part, const std::string& xml)
     : m_name(std::move(name)), m_part(std::move(part)) {
@@ -437,7 +218,7 @@ std::vector<std::pair<TemplateTag, std::string>> XlsxSheet::tags() const {
 void XlsxSheet::fill(const SheetFillContext& context) {
     const RowLayout* layout = context.mover.layout(m_name);
     if (!m_blocks.empty()) {
-        m_stream = std::make_unique<Stream>();
+        m_stream = std::make_unique<XlsxSheetStream>();
         prepareStream(context);
     }
     fillStaticRows(context);
@@ -456,15 +237,14 @@ void XlsxSheet::fill(const SheetFillContext& context) {
         auto space = body.find(' ');
         std::string_view kind = body.substr(0, space);
         auto& block = m_stream->blocks.at(std::stoul(std::string(body.substr(space + 1))));
-        m_stream->parts.emplace_back(xml.substr(position, marker - position));
+        m_stream->addText(xml.substr(position, marker - position));
         if (kind == kRowsMarker)
-            m_stream->parts.emplace_back(
-                std::make_unique<RowsGenerator>(block, *layout, context.mover, m_name));
+            m_stream->addRows(block, *layout, context.mover, m_name);
         else
-            m_stream->parts.emplace_back(std::make_unique<MergesGenerator>(block, *layout));
+            m_stream->addMerges(block, *layout);
         position = end + 2;
     }
-    m_stream->parts.emplace_back(xml.substr(position));
+    m_stream->addText(xml.substr(position));
     m_changed = true;
 }
 

@@ -3,7 +3,7 @@
 #include "report/ReferenceMover.h"
 #include "report/ReportData.h"
 #include "report/TemplateTags.h"
-#include "report/ZipPackage.h"
+#include "report/XlsxBlockStream.h"
 
 #include <functional>
 #include <memory>
@@ -12,16 +12,6 @@
 #include <vector>
 
 class XlsxStyles;
-
-// A data set as one repeated block sees it.
-struct DataSetBinding {
-    std::string name;
-    ReportDataSet* dataSet = nullptr;
-    std::vector<ReportColumn> columns;
-    std::int64_t records = 0;
-
-    int columnIndex(std::string_view column) const; // -1 when the data set has no such column
-};
 
 struct SheetFillContext {
     const ReportValues& values;
@@ -60,8 +50,6 @@ public:
     std::string bytes() const;
     ByteStream& stream();
 
-    class Stream;
-
 private:
     struct TaggedCell;
     void fillStaticRows(const SheetFillContext& context);
@@ -75,5 +63,5 @@ private:
     std::vector<Block> m_blocks;
     std::int64_t m_lastRow = 0;
     bool m_changed = false;
-    std::unique_ptr<Stream> m_stream;
+    std::unique_ptr<XlsxSheetStream> m_stream;
 };

@@ -5,7 +5,6 @@
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "report/DataFileReportSets.h"
-#include "report/PageReportSource.h"
 #include "report/TemplateReport.h"
 
 #include <QJsonArray>
@@ -52,10 +51,8 @@ TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
     table.open();
     DbQuery query(&connection);
     query.setSql(DataFileFormat::kLampsQuerySql);
-    query.open();
-    SignalsReportDataSet readingsSet(table);
-    LampsReportDataSet lampsSet(query);
-    PageReportSource page(readingsSet, lampsSet);
+    DataFileReportPage page(table, query);
+    page.openLampsQuery();
     TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
     report.setDataSource(&page);
     report.setTemplateFile(QStringLiteral("Chart.template.xlsx"));
@@ -63,6 +60,8 @@ TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
     report.setValue(QStringLiteral("Current_Date"), ReportDateTime{46001.5});
     report.setValue(QStringLiteral("ReportCaption"), QStringLiteral("/srv/kandelo/Data/run7.fdb"));
     report.run();
+    page.closeLampsQuery();
+    EXPECT_FALSE(query.isOpen());
 
     QJsonObject book = dumpWorkbook(dir.filePath("report.xlsx"));
     EXPECT_EQ(cell(book, "Report", "B3").toString(), QStringLiteral("/srv/kandelo/Data/run7.fdb"));
@@ -101,4 +100,12 @@ TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
                   "'Readings'!$" + column + "$3:$" + column + "$" + last);
     }
     EXPECT_EQ(book["charts"].toArray().at(0).toObject()["caches"].toInt(), 0);
+
+    // The page serves the next run with fresh data sets.
+    page.openLampsQuery();
+    report.setOutputFile(dir.filePath("again.xlsx"));
+    report.run();
+    QJsonObject again = dumpWorkbook(dir.filePath("again.xlsx"));
+    EXPECT_EQ(cell(again, "Report", "B41").toString(), QStringLiteral("SN-705"));
+    EXPECT_EQ(at(again, {"sheets", "Readings", "max_row"}).toInt(), count + 2);
 }
