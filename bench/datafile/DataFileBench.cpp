@@ -1,6 +1,7 @@
 // What a run and an Open cost in the data file, each against the bare engine API in the same run:
 // one autocommitted SIGNALS row (forced writes on), and a forward fetch of every row with all
 // columns read as doubles, as Open does.
+#include "SignalsFixture.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
@@ -14,11 +15,11 @@
 
 namespace {
 
-const QStringList kColumns = {"SIGNAL_TIME", "SIGNAL_1", "SIGNAL_2", "SIGNAL_3", "SIGNAL_4", "SIGNAL_5"};
+using bench::bareFetch;
+using bench::fillSignals;
+using bench::secondsOf;
 
-double secondsOf(const QElapsedTimer& timer) {
-    return static_cast<double>(timer.nsecsElapsed()) / 1e9;
-}
+const QStringList kColumns = {"SIGNAL_TIME", "SIGNAL_1", "SIGNAL_2", "SIGNAL_3", "SIGNAL_4", "SIGNAL_5"};
 
 void report(const char* what, double layer, double anchor, long count, const char* unit) {
     std::printf("%-44s layer %10.0f %s  bare API %10.0f %s  ratio %.2f\n", what, count / layer, unit,
@@ -56,14 +57,6 @@ double bareInserts(DbConnection& connection, int rows) {
     return secondsOf(timer);
 }
 
-void fill(DbConnection& connection, long rows) {
-    connection.executeDirect(
-        QString("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
-                "INSERT INTO SIGNALS VALUES (46000 + :i / 86400.0, MOD(:i, 2100), 1, 2, 3, "
-                "4); i = i + 1; END END")
-            .arg(rows));
-}
-
 double readThroughTable(DbTable& table, double& checksum) {
     QElapsedTimer timer;
     timer.start();
@@ -72,17 +65,6 @@ double readThroughTable(DbTable& table, double& checksum) {
         for (const QString& column : kColumns)
             checksum += table.fieldAsDouble(column);
         table.next();
-    }
-    return secondsOf(timer);
-}
-
-double bareFetch(DbConnection& connection, double& checksum) {
-    QElapsedTimer timer;
-    timer.start();
-    for (fb::Cursor cursor(connection.attachment(), "SELECT * FROM SIGNALS", fb::TransactionKind::Read);
-         !cursor.atEnd(); cursor.next()) {
-        for (int i = 0; i < 6; ++i)
-            checksum += cursor.row().asDouble(i);
     }
     return secondsOf(timer);
 }
@@ -118,7 +100,7 @@ int main(int argc, char** argv) {
         report("autocommitted SIGNALS rows", layerPost, barePost, posts, "rows/s");
 
         connection.executeDirect("DELETE FROM SIGNALS");
-        fill(connection, rows);
+        fillSignals(connection, rows);
         table.close();
         table.open();
         double layerSum = 0;

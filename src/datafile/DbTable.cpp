@@ -104,6 +104,17 @@ double DbTable::fieldAsDouble(const QString& name) {
     return row.asDouble(row.requireColumn(name));
 }
 
+int DbTable::fieldIndex(const QString& name) const {
+    const qsizetype index = m_fieldNames.indexOf(name.toUpper());
+    if (index < 0)
+        throw KandeloError(QString("Field '%1' not found").arg(name));
+    return static_cast<int>(index);
+}
+
+double DbTable::fieldAsDouble(int index) {
+    return currentRow().asDouble(index);
+}
+
 QString DbTable::fieldAsText(const QString& name) {
     const fb::RowMessage& row = currentRow();
     return row.asText(row.requireColumn(name));

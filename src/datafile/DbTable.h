@@ -50,6 +50,9 @@ public:
     void next();
     bool fieldIsNull(const QString& name);
     double fieldAsDouble(const QString& name);
+    // By position in fieldNames(), for loops over many rows.
+    int fieldIndex(const QString& name) const;
+    double fieldAsDouble(int index);
     QString fieldAsText(const QString& name);
 
     void insert();

@@ -146,6 +146,18 @@ void BandChart::addPoint(int lamp, double x, double y) {
     m_series[i]->addData(x, y);
 }
 
+void BandChart::appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys) {
+    if (xs.isEmpty())
+        return;
+    const int i = lamp - 1;
+    const auto [lowest, highest] = std::minmax_element(xs.cbegin(), xs.cend());
+    const bool wasEmpty = m_series[i]->dataCount() == 0;
+    m_minX[i] = wasEmpty ? *lowest : std::min(m_minX[i], *lowest);
+    m_maxX[i] = wasEmpty ? *highest : std::max(m_maxX[i], *highest);
+    const bool ordered = std::is_sorted(xs.cbegin(), xs.cend());
+    m_series[i]->addData(xs, ys, ordered);
+}
+
 void BandChart::clearSeries(int lamp) {
     m_series[lamp - 1]->data()->clear();
     m_maxX[lamp - 1] = 0;

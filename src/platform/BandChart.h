@@ -35,6 +35,8 @@ public:
 
     void addPoint(int lamp, double x, double y);
     void clearSeries(int lamp);
+    // Appends many points at once; they are put in time order only when they are not already.
+    void appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys);
     int pointCount(int lamp) const { return series(lamp)->dataCount(); }
     // Largest and smallest X of a lamp's points; 0 when it has none.
     double maxX(int lamp) const { return m_maxX[lamp - 1]; }

@@ -256,3 +256,23 @@ TEST_F(DataFileCommands, AFileOnTheCommandLineIsAttachedToTesterOneWhenShown) {
     EXPECT_FALSE(frm->tester(1)->EmbeddedConnection->isConnected());
     EXPECT_TRUE(frm->isVisible());
 }
+
+TEST_F(DataFileCommands, ARunRecordsEveryGoodLineOfAFaultyInstrumentAndNoBadOne) {
+    Simulator faulty(LAMPSIM_PATH, {"--rate", "0", "--count", "400", "--paused", "--faults",
+                                    "short,long,nonhex,extra,garbage,burst", "--fault-every", "4"});
+    IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM1", faulty.ptyPath());
+    newFile("faulty");
+    TfamLampTester* T = frm->activeTester();
+    T->btnStart->click();
+    ASSERT_FALSE(T->Stopped);
+    faulty.toggle();
+    ASSERT_TRUE(faulty.waitForEnd(60000));
+    ASSERT_LT(faulty.recordable(), faulty.sent());
+    // The instrument's line goes away when the simulator ends: the page stops its run as if the
+    // adapter had been pulled out, after every line that arrived was recorded.
+    EXPECT_TRUE(waitUntil([&] { return T->Stopped; }, 10000));
+    EXPECT_EQ(count(dataPath("faulty"), "SIGNALS"), faulty.recordable());
+    EXPECT_EQ(prompts.errors, QStringList{"Instrument disconnectded: please check USB Cable"});
+    EXPECT_FALSE(T->ApdComPort1->isOpen());
+    EXPECT_EQ(T->vpLED(1)->text(), "");
+}

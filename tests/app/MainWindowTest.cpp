@@ -2,6 +2,7 @@
 #include "ScriptedPrompts.h"
 
 #include "app/TfrmMain.h"
+#include "platform/BandChart.h"
 #include "platform/SerialPort.h"
 #include "platform/ToolPanelTab.h"
 #include "tester/TfamLampTester.h"
@@ -145,6 +146,8 @@ TEST_F(MainWindow, AppliesEachTestersSettingsFromConfigIni) {
     TfamLampTester* two = frm->tester(2);
     EXPECT_EQ(two->ApdComPort1->comNumber(), 4464);
     EXPECT_FALSE(two->chbDrawAll->isChecked());
+    EXPECT_FALSE(two->Chart1->drawAllPoints()) << "the check box's handler ran";
+    EXPECT_TRUE(one->Chart1->drawAllPoints());
     EXPECT_EQ(two->cbxViewWindow->currentText(), "OneHour");
     EXPECT_EQ(two->cbxStep->currentIndex(), -1);
     EXPECT_DOUBLE_EQ(two->Step, 60 / 86400.0) << "an unselected list counts as its default";
@@ -165,4 +168,15 @@ TEST_F(MainWindow, ClosingSavesTheCountAndEveryTester) {
     EXPECT_EQ(ini.readString("Setup2", "ViewWindow", ""), "SixHours");
     EXPECT_EQ(ini.readString("Setup1", "DrawAll", ""), "1");
     EXPECT_EQ(ini.readInteger("Setup3", "Port", 0), 9);
+}
+
+TEST_F(MainWindow, AConfigIniThatCannotBeWrittenIsReportedOnceAndTheWindowStillCloses) {
+    // A folder where the file should be: reading gives the defaults, writing fails.
+    QDir(dir.path()).mkdir("Config.ini");
+    auto frm = create();
+    frm->show();
+    EXPECT_TRUE(frm->close());
+    EXPECT_FALSE(frm->isVisible());
+    EXPECT_EQ(prompts.errors, QStringList{"Unable to write to " + dir.filePath("Config.ini")});
+    EXPECT_TRUE(frm->tester(1)->Stopped);
 }

@@ -143,13 +143,17 @@ public:
     }
 
     // Closing a pty discards what the receiver has not read yet: wait until it has, for a while.
-    void waitUntilRead() {
-        for (int i = 0; i < 500; ++i) {
+    // The receiver's side of a pty tells how much input waits there.
+    void waitUntilRead(const std::string& slavePath) {
+        int slave = m_isPty ? open(slavePath.c_str(), O_RDONLY | O_NOCTTY | O_NONBLOCK) : -1;
+        for (int i = 0; slave >= 0 && i < 3000; ++i) {
             int queued = 0;
-            if (ioctl(m_fd, TIOCOUTQ, &queued) != 0 || queued == 0)
+            if (ioctl(slave, TIOCINQ, &queued) != 0 || queued == 0)
                 break;
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
+        if (slave >= 0)
+            close(slave);
         std::this_thread::sleep_for(std::chrono::milliseconds(200));
     }
 
@@ -268,7 +272,7 @@ int main(int argc, char** argv) {
                 ++recorded;
         }
     }
-    sender.waitUntilRead();
+    sender.waitUntilRead(path);
     std::printf("sent %ld lines, %ld recordable\n", sent, recorded);
     std::fflush(stdout);
     if (!options.link.empty())

@@ -1,0 +1,137 @@
+#include "FakeClock.h"
+#include "ScriptedPrompts.h"
+
+#include "app/TfrmMain.h"
+#include "datafile/DataFileFormat.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbCredentials.h"
+#include "platform/BandChart.h"
+#include "tester/TfamLampTester.h"
+
+#include <QAction>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+
+namespace {
+
+const DbCredentials kCredentials{"ORVANE", "quillbrow"};
+
+class OpenCommand : public ::testing::Test {
+protected:
+    OpenCommand() {
+        qputenv("XDG_DATA_HOME", dir.filePath("xdg").toLocal8Bit());
+        frm = std::make_unique<TfrmMain>(dir.filePath("kandelo"), QStringList{}, &prompts, &clock);
+        T = frm->activeTester();
+    }
+    // A data file made with the engine directly, holding what the statements insert.
+    QString makeFile(const QString& name, const QStringList& statements, bool withLamps = true) {
+        const QString path = dir.filePath("Data/" + name + ".fdb");
+        DataFileFormat::CreateDataFile(path, kCredentials);
+        DbConnection connection;
+        connection.setDatabase(path);
+        connection.setCredentials(kCredentials);
+        connection.connectDatabase();
+        DataFileFormat::createTables(connection);
+        if (!withLamps)
+            connection.executeDirect("DROP TABLE LAMPS");
+        for (const QString& statement : statements)
+            connection.executeDirect(statement);
+        return path;
+    }
+    void open(const QString& path) {
+        prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
+        frm->Open1->trigger();
+    }
+    QList<QPointF> points(int lamp) const {
+        QList<QPointF> result;
+        for (auto it = T->Chart1->series(lamp)->data()->constBegin();
+             it != T->Chart1->series(lamp)->data()->constEnd(); ++it)
+            result.append({it->key, it->value});
+        return result;
+    }
+
+    QTemporaryDir dir;
+    ScriptedPrompts prompts;
+    FakeClock clock;
+    std::unique_ptr<TfrmMain> frm;
+    TfamLampTester* T = nullptr;
+};
+
+} // namespace
+
+TEST_F(OpenCommand, ShowsEveryReadingAndTheLastSerialNumberOfEachChannel) {
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        T->edtSN(lamp)->setText("OLD");
+    const QString path = makeFile("two-runs", {"INSERT INTO LAMPS VALUES (1, 'A1', 'Hg', 45000)",
+                                               "INSERT INTO LAMPS VALUES (2, 'A2', 'Hg', 45000)",
+                                               "INSERT INTO LAMPS VALUES (1, 'B1', 'Hg', 45001)",
+                                               "INSERT INTO LAMPS VALUES (7, 'SEVEN', 'Hg', 45001)",
+                                               "INSERT INTO LAMPS VALUES (NULL, 'NONE', 'Hg', 45001)",
+                                               "INSERT INTO LAMPS VALUES (5, 'B5', 'Hg', 45001)",
+                                               "INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, NULL, 5)",
+                                               "INSERT INTO SIGNALS VALUES (45000.25, 10, 20, 30, 40, 50)"});
+    open(path);
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(prompts.fileDialogs.at(0).directory, dir.filePath("Data"));
+    EXPECT_EQ(frm->currentFile(), path);
+    EXPECT_FALSE(T->btnStart->isEnabled()) << "an opened file is for viewing";
+    EXPECT_EQ(T->Chart1->titleText(), path);
+    QStringList serials;
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        serials.append(T->edtSN(lamp)->text());
+    EXPECT_EQ(serials, (QStringList{"B1", "A2", "OLD", "OLD", "B5"}));
+    EXPECT_EQ(points(4), (QList<QPointF>{{45000.25, 40}, {45000.5, 0}}));
+    EXPECT_EQ(points(1).size(), 2);
+    // The window starts at the earliest reading, not at the first row.
+    EXPECT_DOUBLE_EQ(T->xMin, 45000.25);
+    EXPECT_DOUBLE_EQ(T->xMax, 45000.25 + T->ViewWindow);
+    EXPECT_DOUBLE_EQ(T->Chart1->timeRange().lower, 45000.25);
+
+    // New on the same page attaches a fresh file and enables Start again.
+    prompts.textAnswers.push_back(QString("fresh"));
+    frm->New1Click();
+    EXPECT_TRUE(T->btnStart->isEnabled());
+}
+
+TEST_F(OpenCommand, AnEmptyFileAndAFileWithoutLampsAreFine) {
+    T->edtSN(2)->setText("KEEP");
+    open(makeFile("empty", {}, false));
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(T->Chart1->pointCount(1), 0);
+    EXPECT_EQ(T->edtSN(2)->text(), "KEEP");
+    EXPECT_DOUBLE_EQ(T->xMin, 0.0);
+    EXPECT_DOUBLE_EQ(T->Chart1->timeRange().upper, T->ViewWindow);
+}
+
+TEST_F(OpenCommand, CancelChangesNothing) {
+    open(makeFile("first", {"INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)"}));
+    prompts.fileAnswers.push_back(std::nullopt);
+    frm->Open1Click();
+    EXPECT_EQ(frm->currentFile(), dir.filePath("Data/first.fdb"));
+    EXPECT_EQ(T->Chart1->pointCount(1), 1);
+    EXPECT_TRUE(T->EmbeddedConnection->isConnected());
+}
+
+TEST_F(OpenCommand, FilesThatCannotBeShownReportTheEnginesMessage) {
+    const QString good = makeFile("good", {"INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)"});
+    open(good);
+    const QString noDatabase = dir.filePath("Data/text.fdb");
+    QFile file(noDatabase);
+    file.open(QIODevice::WriteOnly);
+    file.write("not a database");
+    file.close();
+    open(noDatabase);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_FALSE(T->EmbeddedConnection->isConnected()) << "the previous file was let go";
+    EXPECT_EQ(frm->currentFile(), good);
+    EXPECT_EQ(T->Chart1->pointCount(1), 1);
+
+    const QString noSignals = makeFile("nosignals", {"DROP TABLE SIGNALS"});
+    open(noSignals);
+    ASSERT_EQ(prompts.errors.size(), 2);
+    EXPECT_TRUE(prompts.errors[1].contains("SIGNALS")) << prompts.errors[1].toStdString();
+    EXPECT_EQ(frm->currentFile(), good);
+}
