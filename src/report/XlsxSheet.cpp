@@ -160,6 +160,14 @@ struct XlsxSheet::TaggedCell {
 XlsxSheet::XlsxSheet(std::string name, std::string part, const std::string& xml)
     : m_name(std::move(name)), m_part(std::move(part)) {
     XlsxXml::parse(m_document, xml, m_part);
+    // Generated rows are written without a prefix: a sheet that spells its elements with one
+    // would get rows of no known kind.
+    if (std::string_view(m_document.document_element().name()).find(':') != std::string_view::npos)
+        throw KandeloError(
+            QStringLiteral("The template sheet %1 writes its XML with a namespace prefix, which "
+                           "reports do not handle; save the template again in the spreadsheet "
+                           "application")
+                .arg(q(m_name)));
 }
 
 XlsxSheet::~XlsxSheet() = default;
