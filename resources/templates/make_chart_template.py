@@ -1,0 +1,143 @@
+#!/usr/bin/python3
+"""Writes Chart.template.xlsx, the report template shipped with Kandelo.
+
+Run at development time (/usr/bin/python3 with python3-openpyxl); the result is committed.
+The tags it uses are described in docs/report-templates.md.
+"""
+import sys
+
+import openpyxl
+from openpyxl.chart import Reference, ScatterChart, Series
+from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
+
+INK = "1F3864"
+PALE = "D9E2F3"
+LAMP_COLOURS = ["C00000", "ED7D31", "70AD47", "4472C4", "7030A0"]
+thin = Side(style="thin", color="8EA9DB")
+box = Border(left=thin, right=thin, top=thin, bottom=thin)
+header_fill = PatternFill("solid", fgColor=PALE)
+bold = Font(bold=True, color=INK)
+
+
+def header(cell, text):
+    cell.value = text
+    cell.font = bold
+    cell.fill = header_fill
+    cell.border = box
+    cell.alignment = Alignment(horizontal="center", vertical="center")
+
+
+def report_sheet(ws):
+    ws.title = "Report"
+    ws.sheet_view.showGridLines = False
+    for column, width in zip("ABCDEFGHI", [20, 16, 16, 16, 16, 16, 4, 4, 4]):
+        ws.column_dimensions[column].width = width
+    ws["A1"] = "Lamp Life Test Report"
+    ws["A1"].font = Font(bold=True, size=18, color=INK)
+    ws.merge_cells("A1:F1")
+    ws.row_dimensions[1].height = 30
+    for col in "ABCDEF":
+        ws[col + "1"].border = Border(bottom=Side(style="medium", color=INK))
+
+    labels = [("A3", "Data file"), ("A4", "Report date"), ("A5", "Readings"), ("D4", "First reading"),
+              ("D5", "Last reading")]
+    for address, text in labels:
+        ws[address] = text
+        ws[address].font = bold
+    ws["B3"] = "{{ReportCaption}}"
+    ws.merge_cells("B3:F3")
+    ws["B4"] = "{{Current_Date}}"
+    ws["B5"] = "=COUNT(Readings!A3:A3)"
+    ws["E4"] = "=IF(B5>0,MIN(Readings!A3:A3),\"\")"
+    ws["E5"] = "=IF(B5>0,MAX(Readings!A3:A3),\"\")"
+    for address in ("B4", "B5", "E4", "E5"):
+        ws[address].alignment = Alignment(horizontal="left")
+    ws["E4"].number_format = ws["E5"].number_format = "mm/dd/yyyy hh:mm"
+    ws.merge_cells("E4:F4")
+    ws.merge_cells("E5:F5")
+
+    chart = ScatterChart()
+    chart.title = "Lamp readings"
+    chart.style = 2
+    chart.y_axis.title = "Reading"
+    chart.x_axis.title = "Time"
+    chart.x_axis.number_format = "mm/dd hh:mm"
+    chart.x_axis.majorGridlines = None
+    chart.height = 9.5
+    chart.width = 24
+    chart.legend.position = "b"
+    times = Reference(readings, min_col=1, min_row=3, max_row=3)
+    for lamp in range(1, 6):
+        values = Reference(readings, min_col=1 + lamp, min_row=2, max_row=3)
+        series = Series(values, times, title_from_data=True)
+        series.marker.symbol = "none"
+        series.smooth = False
+        series.graphicalProperties.line.solidFill = LAMP_COLOURS[lamp - 1]
+        series.graphicalProperties.line.width = 15000
+        chart.series.append(series)
+    chart.x_axis.delete = False
+    chart.y_axis.delete = False
+    ws.add_chart(chart, "A7")
+
+    ws["A27"] = "Summary"
+    ws["A27"].font = Font(bold=True, size=13, color=INK)
+    for column, text in zip("ABCDE", ["Lamp", "Minimum", "Maximum", "Average", "Last reading"]):
+        header(ws[column + "28"], text)
+    for lamp in range(1, 6):
+        row = 28 + lamp
+        source = "Readings!" + "BCDEF"[lamp - 1]
+        ws[f"A{row}"] = f"Lamp {lamp}"
+        ws[f"B{row}"] = f"=IF($B$5>0,MIN({source}3:{source[-1]}3),\"\")"
+        ws[f"C{row}"] = f"=IF($B$5>0,MAX({source}3:{source[-1]}3),\"\")"
+        ws[f"D{row}"] = f"=IF($B$5>0,AVERAGE({source}3:{source[-1]}3),\"\")"
+        ws[f"E{row}"] = f"=IF($B$5>0,INDEX({source}3:{source[-1]}3,$B$5),\"\")"
+        for column in "ABCDE":
+            ws[f"{column}{row}"].border = box
+            if column != "A":
+                ws[f"{column}{row}"].number_format = "0.0"
+
+    ws["A35"] = "Lamps under test"
+    ws["A35"].font = Font(bold=True, size=13, color=INK)
+    header(ws["A36"], "Channel")
+    header(ws["B36"], "Serial number")
+    ws.merge_cells("B36:C36")
+    ws["A37"] = "{{ZQuery1.CHANNEL}}"
+    ws["B37"] = "{{ZQuery1.SN}}"
+    ws.merge_cells("B37:C37")
+    for address in ("A37", "B37", "C37"):
+        ws[address].border = box
+    ws["A37"].alignment = Alignment(horizontal="center")
+
+    ws.page_setup.orientation = "portrait"
+    ws.page_setup.fitToWidth = 1
+    ws.page_setup.fitToHeight = 0
+    ws.sheet_properties.pageSetUpPr.fitToPage = True
+    ws.print_options.horizontalCentered = True
+    ws.oddFooter.center.text = "Page &P of &N"
+
+
+def readings_sheet(ws):
+    ws.title = "Readings"
+    ws["A1"] = "Readings of {{ReportCaption}}"
+    ws["A1"].font = Font(bold=True, size=13, color=INK)
+    ws.column_dimensions["A"].width = 20
+    header(ws["A2"], "Time")
+    for lamp in range(1, 6):
+        column = "ABCDEF"[lamp]
+        header(ws[f"{column}2"], f"Lamp {lamp}")
+        ws.column_dimensions[column].width = 11
+    ws["A3"] = "{{ZTable1.SIGNAL_TIME}}"
+    for lamp in range(1, 6):
+        cell = ws["ABCDEF"[lamp] + "3"]
+        cell.value = "{{ZTable1.SIGNAL_%d}}" % lamp
+        cell.number_format = "0.0"
+    ws.freeze_panes = "A3"
+    ws.print_title_rows = "2:2"
+
+
+wb = openpyxl.Workbook()
+report = wb.active
+readings = wb.create_sheet("Readings")
+readings_sheet(readings)
+report_sheet(report)
+wb.save(sys.argv[1] if len(sys.argv) > 1 else "Chart.template.xlsx")

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "report/ReportData.h"
+
+#include <memory>
+
+class DbQuery;
+class DbTable;
+namespace fb {
+class Cursor;
+}
+
+// ZTable1 for a report: a page's open SIGNALS table, every row from the first, read by a cursor
+// of its own so that the page's grid keeps its place. SIGNAL_TIME is a date-time, the lamps are
+// numbers. The rows counted when the report asks are the rows it gets, also if a recording
+// appends more meanwhile.
+class SignalsReportDataSet final : public ReportDataSet {
+public:
+    explicit SignalsReportDataSet(DbTable& table);
+    ~SignalsReportDataSet() override;
+
+    std::vector<ReportColumn> columns() const override;
+    qint64 rowCount() const override;
+    bool next(std::vector<ReportValue>& values) override;
+
+private:
+    DbTable& m_table;
+    mutable qint64 m_count = -1;
+    qint64 m_delivered = 0;
+    std::unique_ptr<fb::Cursor> m_cursor;
+};
+
+// ZQuery1 for a report: the page's lamps query, opened by the command, read from the row it
+// stands on. A page has a few lamps: they are read at once, so that their number is known.
+// Serial numbers come without the padding of their fixed-width column.
+class LampsReportDataSet final : public ReportDataSet {
+public:
+    explicit LampsReportDataSet(DbQuery& query) : m_query(query) {}
+
+    std::vector<ReportColumn> columns() const override;
+    qint64 rowCount() const override;
+    bool next(std::vector<ReportValue>& values) override;
+
+private:
+    void readAll() const;
+
+    DbQuery& m_query;
+    mutable std::vector<std::vector<ReportValue>> m_rows;
+    mutable bool m_read = false;
+    std::size_t m_next = 0;
+};
+
+// A tester page's SIGNALS table and lamps query as the template report's data source. Each run
+// of the command gets fresh data sets when it opens the lamps query, so one object can serve a
+// page for its whole life.
+class DataFileReportPage final : public ReportPage {
+public:
+    DataFileReportPage(DbTable& table, DbQuery& query);
+    ~DataFileReportPage() override;
+
+    ReportDataSet* dataSet(const QString& name) override;
+    void openLampsQuery() override;
+    void closeLampsQuery() override;
+
+private:
+    DbTable& m_table;
+    DbQuery& m_query;
+    std::unique_ptr<SignalsReportDataSet> m_readings;
+    std::unique_ptr<LampsReportDataSet> m_lamps;
+};

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "report/RowLayout.h"
+
+#include <QString>
+#include <map>
+#include <string>
+#include <string_view>
+
+// Moves the references of formulas, defined names, chart series and range lists to where the
+// filled report puts their rows. Sheets are matched by name without regard to letter case.
+class ReferenceMover {
+public:
+    void setLayout(const std::string& sheet, RowLayout layout);
+    const RowLayout* layout(std::string_view sheet) const;
+    bool empty() const { return m_layouts.empty(); }
+
+    // A formula in a cell outside the repeated blocks of `ownSheet`: a single cell moves with
+    // its row, a range that reaches a block's last row grows with it.
+    std::string inCell(std::string_view formula, std::string_view ownSheet) const;
+    // Defined names, chart series, merged and conditional ranges: a single cell inside a
+    // block grows into a range over every filled row, as a one-row range does.
+    std::string asRange(std::string_view text, std::string_view ownSheet) const;
+    // A formula of a repeated block's cell, for its copy for `record`, as filling down would
+    // write it: relative rows of its own sheet move by the copy's offset, absolute rows stay.
+    std::string inCopy(std::string_view formula, std::string_view ownSheet, const RowBlock& block,
+                       std::int64_t record) const;
+
+private:
+    std::string rewrite(std::string_view text, std::string_view ownSheet, bool asRange, const RowBlock* block,
+                        std::int64_t record) const;
+    std::map<QString, RowLayout> m_layouts; // keyed by the case-folded sheet name
+};
