@@ -19,6 +19,8 @@
 #include "platform/PortMap.h"
 #include "platform/QtPrompts.h"
 #include "platform/ToolPanelTab.h"
+#include "report/DataFileReportSets.h"
+#include "report/TemplateReport.h"
 #include "tester/TfamLampTester.h"
 #include "util/Clock.h"
 #include "util/IniFile.h"
@@ -108,8 +110,8 @@ void TfrmMain::buildMenus() {
     Open1 = action(File1, "Open1", "Open", "Ctrl+O", &TfrmMain::Open1Click);
     File1->addSeparator()->setObjectName("N2");
     SaveAs1 = action(File1, "SaveAs1", "Save As", "Ctrl+S", &TfrmMain::SaveAs1Click);
-    ExporttoXlsTemplate =
-        action(File1, "ExporttoXlsTemplate", "Export to Excel using template", "Ctrl+T", nullptr);
+    ExporttoXlsTemplate = action(File1, "ExporttoXlsTemplate", "Export to Excel using template", "Ctrl+T",
+                                 &TfrmMain::ExporttoXlsTemplateClick);
     Export1 = action(File1, "Export1", "Export to Excel", "Ctrl+E", &TfrmMain::Export1Click);
     File1->addSeparator()->setObjectName("N1");
     Exit1 = action(File1, "Exit1", "Exit", QString(), &TfrmMain::Exit1Click);
@@ -162,6 +164,7 @@ void TfrmMain::FormCreate(const QStringList& parameters) {
         docs.mkdir("XLS");
     }
     createPortServices();
+    m_report = std::make_unique<TemplateReport>(m_appDataPath);
     int count = IniFile(configFileName()).readInteger("TestUnit", "Count", 1);
     // Every command acts on the active tester, so there is always at least one page.
     count = std::max(count, 1);
@@ -222,6 +225,7 @@ void TfrmMain::AddTesterPage() {
         guarded(m_prompts, [&] { UsbPortRemoved({PortMap::comName(frame->ApdComPort1->comNumber())}); });
     });
     m_testerViews.push_back(std::make_unique<TesterPageView>(*this, frame));
+    m_reportPages.push_back(std::make_unique<DataFileReportPage>(*frame->ZTable1, *frame->ZQuery1));
     connect(frame->btnStart, &QPushButton::clicked, this,
             [this, frame] { guarded(m_prompts, [&] { StartButtonClick(frame); }); });
     frame->AdvToolPanelTab1->setSettingsFile(configFileName());

@@ -10,6 +10,8 @@ class HtmlStatusBar;
 class IniFile;
 class PortCatalog;
 class PortMap;
+class DataFileReportPage;
+class TemplateReport;
 class TesterView;
 class TUsbMonitor;
 class Prompts;
@@ -80,6 +82,7 @@ public:
     void Communication1Click();
     void About1Click();
     void Export1Click();
+    void ExporttoXlsTemplateClick();
     void SaveAs1Click();
     void UsbPortInserted(const QStringList& ComList);
     void UsbPortRemoved(const QStringList& ComList);
@@ -125,6 +128,9 @@ private:
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<TUsbMonitor> m_usbMonitor;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
+    // The report component and each page as a report's data source, living as long as the page.
+    std::unique_ptr<TemplateReport> m_report;
+    std::vector<std::unique_ptr<DataFileReportPage>> m_reportPages;
     // Pages whose run is being started; a second press meanwhile must not start it twice.
     QList<TfamLampTester*> m_starting;
 };
