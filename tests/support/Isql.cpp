@@ -17,4 +17,3 @@ QStringList isql(const QString& path, const QString& statements) {
     }
     return lines;
 }
-
