@@ -1,10 +1,9 @@
+#include "DataFiles.h"
 #include "FakeClock.h"
 #include "ScriptedPrompts.h"
 
 #include "app/TfrmMain.h"
-#include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
-#include "datafile/DbCredentials.h"
 #include "platform/BandChart.h"
 #include "tester/TfamLampTester.h"
 
@@ -17,8 +16,6 @@
 
 namespace {
 
-const DbCredentials kCredentials{"ORVANE", "quillbrow"};
-
 class OpenCommand : public ::testing::Test {
 protected:
     OpenCommand() {
@@ -29,16 +26,11 @@ protected:
     // A data file made with the engine directly, holding what the statements insert.
     QString makeFile(const QString& name, const QStringList& statements, bool withLamps = true) {
         const QString path = dir.filePath("Data/" + name + ".fdb");
-        DataFileFormat::CreateDataFile(path, kCredentials);
-        DbConnection connection;
-        connection.setDatabase(path);
-        connection.setCredentials(kCredentials);
-        connection.connectDatabase();
-        DataFileFormat::createTables(connection);
+        const std::unique_ptr<DbConnection> connection = createAttachedDataFile(path);
         if (!withLamps)
-            connection.executeDirect("DROP TABLE LAMPS");
+            connection->executeDirect("DROP TABLE LAMPS");
         for (const QString& statement : statements)
-            connection.executeDirect(statement);
+            connection->executeDirect(statement);
         return path;
     }
     void open(const QString& path) {

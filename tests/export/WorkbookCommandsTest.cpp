@@ -1,3 +1,4 @@
+#include "DataFiles.h"
 #include "ExportTestData.h"
 #include "Isql.h"
 #include "ScriptedPrompts.h"
@@ -70,13 +71,8 @@ void insertRows(DbConnection& connection, const QString& table, const QStringLis
 
 // Creates a data file holding `readings` readings and the lamps of `runs` runs, and lets it go.
 void makeDataFile(const QString& path, long long readings, int runs) {
-    const DbCredentials credentials = DbCredentials::fromSettings(nullptr);
-    DataFileFormat::CreateDataFile(path, credentials);
-    DbConnection connection;
-    connection.setDatabase(path);
-    connection.setCredentials(credentials);
-    connection.connectDatabase();
-    DataFileFormat::createTables(connection);
+    const std::unique_ptr<DbConnection> attached = createAttachedDataFile(path);
+    DbConnection& connection = *attached;
     std::vector<QStringList> rows;
     for (long long index = 0; index < readings; ++index) {
         QStringList values;
