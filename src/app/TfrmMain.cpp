@@ -364,21 +364,21 @@ void TfrmMain::savePanelLayouts() {
 }
 
 void TfrmMain::FormClose() {
+    // Every run ends first, so nothing is recorded while an error box below is shown.
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->Stopped = true;
     // A Config.ini that cannot be written is reported once; the data files are still closed and
     // the program still ends, so the operator is never left with a window that cannot close.
     try {
         IniFile configFile(configFileName());
         configFile.writeInteger("TestUnit", "Count", testerCount());
-        for (int n = 1; n <= testerCount(); ++n) {
-            tester(n)->Stopped = true;
+        for (int n = 1; n <= testerCount(); ++n)
             SaveTesterSettings(n, configFile);
-        }
     } catch (const std::exception& error) {
         m_prompts.errorBox(errorMessage(error));
     }
     for (int n = 1; n <= testerCount(); ++n) {
         TfamLampTester* T = tester(n);
-        T->Stopped = true;
         if (T->EmbeddedConnection->isConnected()) {
             T->ZTable1->close();
             T->ZQuery1->close();

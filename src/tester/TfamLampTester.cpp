@@ -269,27 +269,39 @@ void TfamLampTester::ScrollTimeAxis() {
     Chart1->repaintNow();
 }
 
+double TfamLampTester::viewWindowSpan() const {
+    return TimeSpans::spanOrDefault(cbxViewWindow->currentText(), TimeSpans::kDefaultViewWindow);
+}
+
+double TfamLampTester::stepSpan() const {
+    return TimeSpans::spanOrDefault(cbxStep->currentText(), TimeSpans::kDefaultStep);
+}
+
+double TfamLampTester::scrollSpan() const {
+    return TimeSpans::spanOrDefault(cbxScroll->currentText(), TimeSpans::kDefaultScroll);
+}
+
 void TfamLampTester::readSpansFromLists() {
-    ViewWindow = TimeSpans::spanOrDefault(cbxViewWindow->currentText(), TimeSpans::kDefaultViewWindow);
-    Step = TimeSpans::spanOrDefault(cbxStep->currentText(), TimeSpans::kDefaultStep);
-    Scroll = TimeSpans::spanOrDefault(cbxScroll->currentText(), TimeSpans::kDefaultScroll);
+    ViewWindow = viewWindowSpan();
+    Step = stepSpan();
+    Scroll = scrollSpan();
 }
 
 void TfamLampTester::cbxViewWindowChange() {
-    ViewWindow = TimeSpans::spanOrDefault(cbxViewWindow->currentText(), TimeSpans::kDefaultViewWindow);
+    ViewWindow = viewWindowSpan();
     xMax = xMin + ViewWindow;
     Chart1->setTimeRange(xMin, xMax);
     Chart1->requestRepaint();
 }
 
 void TfamLampTester::cbxStepChange() {
-    Step = TimeSpans::spanOrDefault(cbxStep->currentText(), TimeSpans::kDefaultStep);
+    Step = stepSpan();
     Chart1->setTimeStep(Step);
     Chart1->requestRepaint();
 }
 
 void TfamLampTester::cbxScrollChange() {
-    Scroll = TimeSpans::spanOrDefault(cbxScroll->currentText(), TimeSpans::kDefaultScroll);
+    Scroll = scrollSpan();
 }
 
 void TfamLampTester::chbDrawAllClick() {

@@ -94,6 +94,10 @@ private:
     QWidget* buildLeftColumn();
     QWidget* buildLedBlock(int lamp);
     void processReadingSteps(const QString& line);
+    // The spans the three lists stand for; an unselected list counts as its default.
+    double viewWindowSpan() const;
+    double stepSpan() const;
+    double scrollSpan() const;
 
     const Clock& m_clock;
     Prompts& m_prompts;

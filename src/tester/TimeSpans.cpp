@@ -1,7 +1,6 @@
 #include "tester/TimeSpans.h"
 
 #include <array>
-#include <utility>
 
 namespace TimeSpans {
 
