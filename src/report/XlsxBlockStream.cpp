@@ -7,14 +7,6 @@
 #include <algorithm>
 #include <cstring>
 
-int DataSetBinding::columnIndex(std::string_view column) const {
-    QString wanted = QString::fromUtf8(column.data(), static_cast<qsizetype>(column.size()));
-    for (std::size_t i = 0; i < columns.size(); ++i)
-        if (columns[i].name.compare(wanted, Qt::CaseInsensitive) == 0)
-            return static_cast<int>(i);
-    return -1;
-}
-
 class BlockGenerator {
 public:
     virtual ~BlockGenerator() = default;

@@ -2,22 +2,13 @@
 
 #include "report/ReferenceMover.h"
 #include "report/ReportData.h"
+#include "report/TemplateBinding.h"
 #include "report/ZipPackage.h"
 
 #include <memory>
 #include <string>
 #include <variant>
 #include <vector>
-
-// A data set as one repeated block sees it.
-struct DataSetBinding {
-    std::string name;
-    ReportDataSet* dataSet = nullptr;
-    std::vector<ReportColumn> columns;
-    std::int64_t records = 0;
-
-    int columnIndex(std::string_view column) const; // -1 when the data set has no such column
-};
 
 // A repeated block of a template sheet, compiled for writing its records.
 struct CellTemplate {

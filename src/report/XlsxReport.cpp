@@ -7,7 +7,6 @@
 #include "report/ZipPackage.h"
 #include "util/KandeloError.h"
 
-#include <QLocale>
 #include <map>
 #include <memory>
 #include <set>
@@ -16,10 +15,6 @@ namespace {
 
 QString q(const std::string& text) {
     return QString::fromStdString(text);
-}
-
-QString key(const std::string& name) {
-    return q(name).toCaseFolded();
 }
 
 // The package as the report needs it: the workbook part, its relationships and sheets.
@@ -92,67 +87,11 @@ void loadSheets(Package& package, pugi::xml_document& workbook) {
     }
 }
 
-// The data sets the blocks name, each bound once; checks every tag against them and the values.
-std::map<QString, DataSetBinding> bindDataSets(const Package& package, ReportDataSource& source,
-                                               const ReportValues& values) {
-    std::map<QString, DataSetBinding> bindings;
+std::vector<ScannedSheet> scannedSheets(const Package& package) {
+    std::vector<ScannedSheet> sheets;
     for (const auto& sheet : package.sheets)
-        for (const auto& block : sheet->blocks()) {
-            auto [entry, fresh] = bindings.try_emplace(key(block.dataSet));
-            if (!fresh)
-                throw KandeloError(
-                    QStringLiteral("The template repeats the data set %1 on more than one sheet")
-                        .arg(q(block.dataSet)));
-            DataSetBinding& binding = entry->second;
-            binding.name = block.dataSet;
-            binding.dataSet = source.dataSet(q(block.dataSet));
-            if (!binding.dataSet)
-                throw KandeloError(
-                    QStringLiteral("The template names the data set %1, which the report does not have")
-                        .arg(q(block.dataSet)));
-            binding.columns = binding.dataSet->columns();
-            binding.records = binding.dataSet->rowCount();
-        }
-    for (const auto& sheet : package.sheets)
-        for (const auto& [tag, cell] : sheet->tags()) {
-            if (tag.isField() && bindings.at(key(tag.dataSet)).columnIndex(tag.name) < 0)
-                throw KandeloError(QStringLiteral("The data set %1 has no column %2 (%3 in %4)")
-                                       .arg(q(tag.dataSet), q(tag.name), q(tag.spelled()), q(cell)));
-            if (!tag.isField() && !values.contains(q(tag.name)))
-                throw KandeloError(QStringLiteral("The report has no value named %1 (%2 in %3)")
-                                       .arg(q(tag.name), q(tag.spelled()), q(cell)));
-        }
-    return bindings;
-}
-
-// Lays out the filled rows of every sheet; a report that does not fit fails here, before any
-// output exists.
-ReferenceMover layOut(const Package& package, const std::map<QString, DataSetBinding>& bindings) {
-    ReferenceMover mover;
-    for (const auto& sheet : package.sheets) {
-        if (sheet->blocks().empty())
-            continue;
-        std::vector<RowBlock> blocks;
-        for (const auto& block : sheet->blocks())
-            blocks.push_back({block.first, block.last, bindings.at(key(block.dataSet)).records});
-        RowLayout layout(blocks);
-        std::int64_t needed = layout.endRow(sheet->lastRow());
-        if (needed > CellAddress::kMaxRows) {
-            QLocale english(QLocale::English);
-            QStringList counts;
-            for (const auto& block : sheet->blocks())
-                counts << QStringLiteral("%1: %2 records")
-                              .arg(q(block.dataSet),
-                                   english.toString(bindings.at(key(block.dataSet)).records));
-            throw KandeloError(
-                QStringLiteral("The report does not fit on the sheet %1: it needs %2 rows, but a sheet "
-                               "holds at most %3 rows (%4)")
-                    .arg(q(sheet->name()), english.toString(needed), english.toString(CellAddress::kMaxRows),
-                         counts.join(QStringLiteral(", "))));
-        }
-        mover.setLayout(sheet->name(), std::move(layout));
-    }
-    return mover;
+        sheets.push_back({sheet->name(), sheet->blocks(), sheet->lastRow(), sheet->tags()});
+    return sheets;
 }
 
 // Defined names follow their rows, and the application is told to recalculate everything.
@@ -267,14 +206,15 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
     for (auto& sheet : package.sheets)
         sheet->scan(package.sharedStrings);
 
-    auto bindings = bindDataSets(package, source, values);
-    ReferenceMover mover = layOut(package, bindings);
+    std::vector<ScannedSheet> scanned = scannedSheets(package);
+    DataSetBindings bindings = bindDataSets(scanned, source, values);
+    ReferenceMover mover = layOut(scanned, bindings, CellAddress::kMaxRows);
 
     std::string stylesPart = package.partOfType("styles");
     XlsxStyles styles(stylesPart.empty() ? std::string() : zip.read(stylesPart));
     SheetFillContext context{
-        values, [&](const std::string& name) -> DataSetBinding& { return bindings.at(key(name)); }, styles,
-        mover};
+        values, [&](const std::string& name) -> DataSetBinding& { return bindings.at(bindingKey(name)); },
+        styles, mover};
     for (auto& sheet : package.sheets) {
         sheet->fill(context);
         if (sheet->changed() && !sheet->streamed())

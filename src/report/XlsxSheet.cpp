@@ -24,10 +24,6 @@ QString q(const std::string& text) {
     return QString::fromStdString(text);
 }
 
-QString foldedName(const std::string& name) {
-    return q(name).toCaseFolded();
-}
-
 // The text a cell shows, when it is a text cell.
 std::string cellText(const pugi::xml_node& cell, const std::vector<std::string>& sharedStrings) {
     std::string_view type = cell.attribute("t").value();
@@ -175,7 +171,7 @@ XlsxSheet::~XlsxSheet() = default;
 void XlsxSheet::scan(const std::vector<std::string>& sharedStrings) {
     auto sheetData = XlsxXml::child(m_document.document_element(), "sheetData");
     expandSharedFormulas(sheetData);
-    std::map<QString, Block> blocks;
+    BlockFinder finder;
     std::int64_t rowNumber = 0;
     for (auto row : sheetData.children()) {
         rowNumber = row.attribute("r") ? row.attribute("r").as_llong() : rowNumber + 1;
@@ -192,35 +188,13 @@ void XlsxSheet::scan(const std::vector<std::string>& sharedStrings) {
             if (text.find("{{") == std::string::npos)
                 continue;
             TaggedText tagged = parseTags(text);
-            for (const auto& tag : tagged.tags) {
-                if (!tag.isField())
-                    continue;
-                auto [entry, fresh] =
-                    blocks.try_emplace(foldedName(tag.dataSet), Block{tag.dataSet, rowNumber, rowNumber});
-                entry->second.first = std::min(entry->second.first, rowNumber);
-                entry->second.last = std::max(entry->second.last, rowNumber);
-            }
+            finder.add(tagged, rowNumber, m_name + "!" + CellAddress::format(column, rowNumber));
             if (tagged.hasTags())
                 m_tagged.push_back({cell, rowNumber, column, std::move(tagged)});
         }
     }
-    for (auto& [key, block] : blocks)
-        m_blocks.push_back(block);
-    std::sort(m_blocks.begin(), m_blocks.end(),
-              [](const Block& a, const Block& b) { return a.first < b.first; });
-    for (std::size_t i = 1; i < m_blocks.size(); ++i)
-        if (m_blocks[i].first <= m_blocks[i - 1].last)
-            throw KandeloError(
-                QStringLiteral("The data sets %1 and %2 repeat overlapping rows on the sheet %3")
-                    .arg(q(m_blocks[i - 1].dataSet), q(m_blocks[i].dataSet), q(m_name)));
-}
-
-std::vector<std::pair<TemplateTag, std::string>> XlsxSheet::tags() const {
-    std::vector<std::pair<TemplateTag, std::string>> all;
-    for (const auto& cell : m_tagged)
-        for (const auto& tag : cell.text.tags)
-            all.emplace_back(tag, m_name + "!" + CellAddress::format(cell.column, cell.row));
-    return all;
+    m_blocks = finder.blocks(m_name);
+    m_tags = finder.tags();
 }
 
 void XlsxSheet::fill(const SheetFillContext& context) {
@@ -271,9 +245,10 @@ void XlsxSheet::prepareStream(const SheetFillContext& context) {
     std::vector<bool> marked(m_blocks.size(), false);
     for (auto row : sheetData.children()) {
         std::int64_t number = row.attribute("r").as_llong();
-        auto index = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                  [&](const Block& b) { return number >= b.first && number <= b.last; }) -
-                     m_blocks.begin();
+        auto index =
+            std::find_if(m_blocks.begin(), m_blocks.end(),
+                         [&](const SheetBlock& b) { return number >= b.first && number <= b.last; }) -
+            m_blocks.begin();
         if (index == static_cast<long>(m_blocks.size())) {
             // Rows past a block come after its generated rows.
             continue;
@@ -335,7 +310,7 @@ void XlsxSheet::prepareStream(const SheetFillContext& context) {
     // Forget the tagged cells of removed rows: their nodes are gone.
     std::erase_if(m_tagged, [&](const TaggedCell& t) {
         return std::any_of(m_blocks.begin(), m_blocks.end(),
-                           [&](const Block& b) { return t.row >= b.first && t.row <= b.last; });
+                           [&](const SheetBlock& b) { return t.row >= b.first && t.row <= b.last; });
     });
     // A block without any <row> in the template still needs its marker.
     for (std::size_t i = 0; i < m_blocks.size(); ++i)
@@ -440,7 +415,7 @@ void XlsxSheet::fillRanges(const SheetFillContext& context) {
         const RowBlock* block = layout && first ? layout->blockAt(first->row) : nullptr;
         if (block && last && last->row <= block->last) {
             auto index = std::find_if(m_blocks.begin(), m_blocks.end(),
-                                      [&](const Block& b) { return b.first == block->first; }) -
+                                      [&](const SheetBlock& b) { return b.first == block->first; }) -
                          m_blocks.begin();
             auto& compiled = m_stream->blocks[static_cast<std::size_t>(index)];
             if (compiled.merges.empty())

@@ -2,6 +2,7 @@
 
 #include "report/ReferenceMover.h"
 #include "report/ReportData.h"
+#include "report/TemplateBinding.h"
 #include "report/TemplateTags.h"
 #include "report/XlsxBlockStream.h"
 
@@ -23,11 +24,6 @@ struct SheetFillContext {
 // One worksheet part of a template: its tags, its repeated blocks, and its filled form.
 class XlsxSheet {
 public:
-    struct Block {
-        std::string dataSet;
-        std::int64_t first = 0, last = 0;
-    };
-
     XlsxSheet(std::string name, std::string part, const std::string& xml);
     ~XlsxSheet();
 
@@ -37,10 +33,10 @@ public:
     // Finds the tags; a row holding fields of a data set is repeated once per record, and the
     // rows between the first and the last such row go with it. Throws on a template mistake.
     void scan(const std::vector<std::string>& sharedStrings);
-    const std::vector<Block>& blocks() const { return m_blocks; }
+    const std::vector<SheetBlock>& blocks() const { return m_blocks; }
     std::int64_t lastRow() const { return m_lastRow; }
     // Every tag, with the cell that holds it, for checking them before anything is written.
-    std::vector<std::pair<TemplateTag, std::string>> tags() const;
+    const std::vector<std::pair<TemplateTag, std::string>>& tags() const { return m_tags; }
 
     // Rewrites the sheet for the final layout. Afterwards a sheet without blocks is either
     // unchanged or has new bytes(); a sheet with blocks is written through stream().
@@ -60,7 +56,8 @@ private:
     std::string m_part;
     pugi::xml_document m_document;
     std::vector<TaggedCell> m_tagged;
-    std::vector<Block> m_blocks;
+    std::vector<SheetBlock> m_blocks;
+    std::vector<std::pair<TemplateTag, std::string>> m_tags;
     std::int64_t m_lastRow = 0;
     bool m_changed = false;
     std::unique_ptr<XlsxSheetStream> m_stream;
