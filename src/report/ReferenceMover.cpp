@@ -37,19 +37,23 @@ std::string ReferenceMover::rewrite(std::string_view text, std::string_view ownS
     if (m_layouts.empty())
         return std::string(text);
     return rewriteReferences(text, [&](FormulaReference& ref) {
-        bool own = ref.sheet.empty();
-        const RowLayout* rows = layout(own ? ownSheet : std::string_view(ref.sheet));
-        if (!rows)
-            return;
-        // Copies follow the rule of filling down: relative rows of the own sheet move with the copy.
-        auto followsCopy = [&](bool absolute) { return block && own && !absolute; };
-        bool range = asRange || ref.writtenAsArea;
-        std::int64_t first = ref.row1, last = ref.row2;
-        ref.row1 = followsCopy(ref.absoluteRow1) ? rows->startRow(first) + record * block->height()
-                                                 : rows->startRow(first);
-        if (followsCopy(ref.absoluteRow2))
-            ref.row2 = rows->startRow(last) + record * block->height();
-        else
-            ref.row2 = range ? rows->endRow(last) : ref.row1;
+        move(ref, ownSheet, {asRange, block, record});
     });
+}
+
+void ReferenceMover::move(FormulaReference& ref, std::string_view ownSheet, const Use& use) const {
+    bool own = ref.sheet.empty();
+    const RowLayout* rows = layout(own ? ownSheet : std::string_view(ref.sheet));
+    if (!rows)
+        return;
+    // Copies follow the rule of filling down: relative rows of the own sheet move with the copy.
+    auto followsCopy = [&](bool absolute) { return use.block && own && !absolute; };
+    bool range = use.asRange || ref.writtenAsArea;
+    std::int64_t first = ref.row1, last = ref.row2;
+    std::int64_t offset = use.block ? use.record * use.block->height() : 0;
+    ref.row1 = followsCopy(ref.absoluteRow1) ? rows->startRow(first) + offset : rows->startRow(first);
+    if (followsCopy(ref.absoluteRow2))
+        ref.row2 = rows->startRow(last) + offset;
+    else
+        ref.row2 = range ? rows->endRow(last) : ref.row1;
 }

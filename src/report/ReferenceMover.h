@@ -1,5 +1,6 @@
 #pragma once
 
+#include "report/FormulaReferences.h"
 #include "report/RowLayout.h"
 
 #include <QString>
@@ -25,6 +26,16 @@ public:
     // write it: relative rows of its own sheet move by the copy's offset, absolute rows stay.
     std::string inCopy(std::string_view formula, std::string_view ownSheet, const RowBlock& block,
                        std::int64_t record) const;
+
+    // How one reference is used: as in a cell formula, as a range, or in a block's copy.
+    struct Use {
+        bool asRange = false;
+        const RowBlock* block = nullptr; // a copy of this block, for `record`
+        std::int64_t record = 0;
+    };
+    // Moves one reference; an empty sheet in `ref` means `ownSheet`. Formats whose formulas are
+    // not text call this for each reference they decode.
+    void move(FormulaReference& ref, std::string_view ownSheet, const Use& use) const;
 
 private:
     std::string rewrite(std::string_view text, std::string_view ownSheet, bool asRange, const RowBlock* block,
