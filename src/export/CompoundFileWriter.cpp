@@ -10,12 +10,12 @@
 #include <QFile>
 #include <mutex>
 
-namespace {
-
 void initialiseGsf() {
     static std::once_flag once;
     std::call_once(once, [] { gsf_init(); });
 }
+
+namespace {
 
 QString gsfMessage(const GError* error) {
     return error ? QString::fromUtf8(error->message) : QStringLiteral("unknown error");
@@ -23,7 +23,12 @@ QString gsfMessage(const GError* error) {
 
 } // namespace
 
-CompoundFileWriter::CompoundFileWriter(const QString& path, const char* streamName) : m_path(path) {
+CompoundFileWriter::CompoundFileWriter(const QString& path, const char* streamName)
+    : CompoundFileWriter(path) {
+    openStream(streamName);
+}
+
+CompoundFileWriter::CompoundFileWriter(const QString& path) : m_path(path) {
     initialiseGsf();
     GError* error = nullptr;
     m_file = gsf_output_stdio_new(QFile::encodeName(path).constData(), &error);
@@ -33,15 +38,46 @@ CompoundFileWriter::CompoundFileWriter(const QString& path, const char* streamNa
         throw KandeloError(QStringLiteral("Cannot write the file %1: %2").arg(path, message));
     }
     m_container = gsf_outfile_msole_new(m_file);
-    m_stream = gsf_outfile_new_child(m_container, streamName, FALSE);
+}
+
+GsfOutfile* CompoundFileWriter::storage(const std::string& name) {
+    if (name.empty())
+        return m_container;
+    if (auto found = m_storages.find(name); found != m_storages.end())
+        return found->second;
+    const auto slash = name.rfind('/');
+    GsfOutfile* parent = storage(slash == std::string::npos ? std::string() : name.substr(0, slash));
+    GsfOutput* created = gsf_outfile_new_child(parent, name.substr(slash + 1).c_str(), TRUE);
+    if (!created)
+        fail(GSF_OUTPUT(parent));
+    m_storages.emplace(name, GSF_OUTFILE(created));
+    return GSF_OUTFILE(created);
+}
+
+void CompoundFileWriter::openStream(const std::string& name) {
+    closeStream();
+    const auto slash = name.rfind('/');
+    GsfOutfile* parent = storage(slash == std::string::npos ? std::string() : name.substr(0, slash));
+    m_stream = gsf_outfile_new_child(parent, name.substr(slash + 1).c_str(), FALSE);
     if (!m_stream)
-        fail(GSF_OUTPUT(m_container));
+        fail(GSF_OUTPUT(parent));
+}
+
+void CompoundFileWriter::closeStream() {
+    if (!m_stream)
+        return;
+    if (!gsf_output_close(m_stream))
+        fail(m_stream);
+    g_object_unref(m_stream);
+    m_stream = nullptr;
 }
 
 CompoundFileWriter::~CompoundFileWriter() {
     // Unreferencing an unclosed output closes it; the caller discards the file.
     if (m_stream)
         g_object_unref(m_stream);
+    for (auto& [name, storage] : m_storages)
+        g_object_unref(storage);
     if (m_container)
         g_object_unref(m_container);
     if (m_file)
@@ -59,8 +95,11 @@ void CompoundFileWriter::write(const uint8_t* data, size_t size) {
 }
 
 void CompoundFileWriter::close() {
-    if (!gsf_output_close(m_stream))
-        fail(m_stream);
+    closeStream();
+    // A storage closes after everything inside it; in reverse name order "A/B" comes before "A".
+    for (auto it = m_storages.rbegin(); it != m_storages.rend(); ++it)
+        if (!gsf_output_close(GSF_OUTPUT(it->second)))
+            fail(GSF_OUTPUT(it->second));
     if (!gsf_output_close(GSF_OUTPUT(m_container)))
         fail(GSF_OUTPUT(m_container));
     // The container closes its file itself when it is done.

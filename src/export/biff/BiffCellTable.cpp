@@ -12,7 +12,6 @@ namespace biff {
 
 namespace {
 
-constexpr int rowsPerBlock = 32;
 constexpr int rowRecordSize = 20;
 constexpr double rkIntegerLimit = 536870912.0; // 2^29: RK integers have 30 bits
 
@@ -149,38 +148,52 @@ void CellTable::flushRow() {
     m_summary.columnsEnd = std::max(m_summary.columnsEnd, entry.columnsEnd);
 }
 
-void CellTable::flushBlock() {
-    if (m_rows.empty())
-        return;
-    const uint64_t firstRowRecord = m_block.position();
-    for (const RowEntry& row : m_rows) {
-        m_block.begin(record::Row);
-        m_block.u16(row.row);
-        m_block.u16(row.firstColumn);
-        m_block.u16(row.columnsEnd);
-        m_block.u16(0x00FF); // default height
-        m_block.u16(0);
-        m_block.u16(0);
-        m_block.u16(0x0100); // no outline, height follows the font
-        m_block.u16(defaultCellXf);
-        m_block.end();
+uint64_t writeRowBlock(RecordBuffer& out, const std::vector<BlockRow>& rows,
+                       const std::vector<uint8_t>& cells) {
+    const uint64_t firstRowRecord = out.position();
+    for (const BlockRow& row : rows) {
+        out.begin(record::Row);
+        out.raw(row.record.data(), row.record.size());
+        out.end();
     }
-    const uint64_t cellsStart = m_block.position();
-    m_block.raw(m_cells.bytes().data(), m_cells.bytes().size());
+    const uint64_t cellsStart = out.position();
+    out.raw(cells.data(), cells.size());
 
-    const uint64_t dbCell = m_block.position();
-    m_block.begin(record::DbCell);
-    m_block.u32(uint32_t(dbCell - firstRowRecord));
+    const uint64_t dbCell = out.position();
+    out.begin(record::DbCell);
+    out.u32(uint32_t(dbCell - firstRowRecord));
     // Each row's first cell, counted from the end of the first ROW record, then from the
     // previous row's first cell.
     uint64_t previous = firstRowRecord + rowRecordSize;
-    for (const RowEntry& row : m_rows) {
+    for (const BlockRow& row : rows) {
         const uint64_t firstCell = cellsStart + row.cellsOffset;
-        m_block.u16(uint16_t(firstCell - previous));
+        out.u16(uint16_t(firstCell - previous));
         previous = firstCell;
     }
-    m_block.end();
-    m_summary.dbCellOffsets.push_back(uint32_t(dbCell));
+    out.end();
+    return dbCell;
+}
+
+void CellTable::flushBlock() {
+    if (m_rows.empty())
+        return;
+    std::vector<BlockRow> rows;
+    for (const RowEntry& row : m_rows) {
+        RecordBuffer record;
+        record.u16(row.row);
+        record.u16(row.firstColumn);
+        record.u16(row.columnsEnd);
+        record.u16(0x00FF); // default height
+        record.u16(0);
+        record.u16(0);
+        record.u16(0x0100); // no outline, height follows the font
+        record.u16(defaultCellXf);
+        BlockRow entry;
+        std::copy(record.bytes().begin(), record.bytes().end(), entry.record.begin());
+        entry.cellsOffset = row.cellsOffset;
+        rows.push_back(entry);
+    }
+    m_summary.dbCellOffsets.push_back(uint32_t(writeRowBlock(m_block, rows, m_cells.bytes())));
     m_block.drainTo(m_sink);
     m_rows.clear();
     m_cells.reset(0);

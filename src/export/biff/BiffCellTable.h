@@ -2,6 +2,7 @@
 
 #include "export/biff/BiffRecordBuffer.h"
 
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -20,6 +21,19 @@ struct CellTableSummary {
     std::vector<uint32_t> dbCellOffsets;
     uint64_t size = 0;
 };
+
+// One row of a cell-table block: its ROW record's data and where its first cell record begins
+// among the block's cell records.
+struct BlockRow {
+    std::array<uint8_t, 16> record{};
+    size_t cellsOffset = 0;
+};
+constexpr int rowsPerBlock = 32;
+
+// Writes a block of up to 32 rows: their ROW records, their cell records and the DBCELL record
+// that indexes them. Returns the position of DBCELL.
+uint64_t writeRowBlock(RecordBuffer& out, const std::vector<BlockRow>& rows,
+                       const std::vector<uint8_t>& cells);
 
 // Writes a sheet's cell table as rows arrive: blocks of up to 32 rows, each its ROW records, its
 // cell records and a DBCELL record, streamed to a sink so that only one block is held in memory.
