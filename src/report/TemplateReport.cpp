@@ -1,6 +1,7 @@
 #include "report/TemplateReport.h"
 
 #include "report/XlsxReport.h"
+#include "report/xls/XlsReport.h"
 #include "util/KandeloError.h"
 
 #include <QDir>
@@ -37,9 +38,8 @@ void TemplateReport::run() {
         XlsxReport::fill(path, m_outputFile, *m_source, m_values);
         return;
     case TemplateFormat::CompoundFile:
-        throw KandeloError(
-            QStringLiteral("Reports from .xls templates are not available in this version (%1)")
-                .arg(QDir::toNativeSeparators(path)));
+        XlsReport::fill(path, m_outputFile, *m_source, m_values);
+        return;
     case TemplateFormat::Unknown:
         break;
     }
