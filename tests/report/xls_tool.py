@@ -255,10 +255,15 @@ def column_name(col):
     return name
 
 
-def sheet_prefix(name):
-    if re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.]*", name) and not re.fullmatch(r"[A-Za-z]{1,3}[0-9]+", name):
-        return name + "!"
-    return "'" + name.replace("'", "''") + "'!"
+def plain_sheet_name(name):
+    return re.fullmatch(r"[A-Za-z_][A-Za-z0-9_.]*", name) and not re.fullmatch(r"[A-Za-z]{1,3}[0-9]+", name)
+
+
+def sheet_prefix(*names):
+    """The prefix of a reference to a sheet or a range of sheets, quoted where a name needs it."""
+    if all(plain_sheet_name(name) for name in names):
+        return ":".join(names) + "!"
+    return "'" + ":".join(names).replace("'", "''") + "'!"
 
 
 def cell_ref(row, col_word, base=None):
@@ -296,7 +301,7 @@ class FormulaDecoder:
             return "#REF!"
         if first == last:
             return sheet_prefix(self.sheet_names[first])
-        return sheet_prefix(self.sheet_names[first] + ":" + self.sheet_names[last])
+        return sheet_prefix(self.sheet_names[first], self.sheet_names[last])
 
     def decode(self, rgce, base=None):
         stack, pos = [], 0
@@ -522,7 +527,8 @@ def dump_cells(book, sh, found):
                 continue
             xf = book.xf_list[cell.xf_index]
             font = book.font_list[xf.font_index]
-            entry = {"v": xlrd_value(book, cell), "fmt": book.format_map[xf.format_key].format_str,
+            blank = cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
+            entry = {"v": None if blank else xlrd_value(book, cell), "fmt": book.format_map[xf.format_key].format_str,
                      "bold": bool(font.bold or font.weight >= 700)}
             entry.update(found.get((row, col), {}))
             if "cached" in entry:
@@ -618,7 +624,7 @@ def check_dimensions(name, sheet):
     for r in sheet.of(DIMENSIONS):
         have = struct.unpack_from("<IIHH", r.data, 0)
         if have != want:
-            problems.append("DIMENSIONS of %s: rows %d-%d, columns %d-%d, but the cells span rows %d-%d, columns %d-%d"
+            problems.append("DIMENSIONS of %s: rwMic %d, rwMac %d, colMic %d, colMac %d, but the cells need %d, %d, %d, %d"
                             % ((name,) + have + want))
     if not sheet.of(DIMENSIONS):
         problems.append("%s has no DIMENSIONS" % name)
@@ -638,7 +644,7 @@ def check_index(name, sheet, strict):
     rows = row_numbers(sheet)
     want = (rows[0], rows[-1] + 1) if rows else (0, 0)
     if (rw_mic, rw_mac) != want:
-        problems.append("INDEX of %s: rwMic %d, rwMac %d, but the rows are %d to %d" % ((name, rw_mic, rw_mac) + want))
+        problems.append("INDEX of %s: rwMic %d, rwMac %d, but the rows need %d, %d" % ((name, rw_mic, rw_mac) + want))
     defcolwidth = [r.pos for r in sheet.of(DEFCOLWIDTH)]
     if ib_xf not in defcolwidth:
         problems.append("INDEX of %s: ibXF %d, but DEFCOLWIDTH is at %s" % (name, ib_xf, defcolwidth or "no position"))
@@ -681,6 +687,7 @@ def check_dbcell(name, dbcell, rows, cells):
         if first is not None and pointer != first:
             problems.append("%s: rgdb for row %d points at %d, but its first cell is at %d"
                             % (where, row.u16(0) + 1, pointer, first))
+        pointer = pointer if first is None else first  # one wrong offset is one problem
         if first is None and offset != 0:
             problems.append("%s: rgdb for row %d is %d, but the row has no cells" % (where, row.u16(0) + 1, offset))
     return problems
@@ -728,8 +735,13 @@ def stream_names(doc):
 def dump(path, strict=False):
     with open(path, "rb") as f:
         data = f.read()
-    doc = xlrd.compdoc.CompDoc(data, logfile=open(os.devnull, "w"))
+    try:
+        doc = xlrd.compdoc.CompDoc(data, logfile=open(os.devnull, "w"))
+    except xlrd.compdoc.CompDocError as error:
+        sys.exit("%s is not a compound file: %s" % (path, error))
     stream = doc.get_named_stream("Workbook") or doc.get_named_stream("Book")
+    if not stream:
+        sys.exit("%s has no Workbook stream" % path)
     parts = substreams(read_records(stream))
     globals_sub, sheets = parts[0], parts[1:]
     book = Globals(globals_sub.records)
@@ -750,7 +762,9 @@ def dump(path, strict=False):
 
 
 if __name__ == "__main__":
-    command, arguments = sys.argv[1], sys.argv[2:]
+    command, arguments = sys.argv[1] if len(sys.argv) > 2 else "", sys.argv[2:]
+    if command in ("dump", "render") and not os.path.isfile(arguments[-1 if command == "dump" else 0]):
+        sys.exit("No such workbook: " + arguments[-1 if command == "dump" else 0])
     if command == "make":
         make(*arguments)
     elif command == "dump":
