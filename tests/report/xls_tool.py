@@ -307,7 +307,10 @@ class FormulaDecoder:
         stack, pos = [], 0
         while pos < len(rgce):
             ptg = rgce[pos]
-            step = self.token(ptg, rgce, pos + 1, stack, base)
+            try:
+                step = self.token(ptg, rgce, pos + 1, stack, base)
+            except (IndexError, struct.error, UnicodeDecodeError):  # a token cut short or an empty stack
+                step = None
             if step is None:
                 stack.append("?%02x" % ptg)
                 break
@@ -393,6 +396,8 @@ class FormulaDecoder:
             if iftab not in FUNCTIONS or FUNCTIONS[iftab][1] is None:
                 return None
             argc = FUNCTIONS[iftab][1]
+        if argc > len(stack):
+            return None
         args = stack[len(stack) - argc:] if argc else []
         del stack[len(stack) - argc:]
         if iftab == 255 and args:  # an add-in or macro function: its name is the first argument
@@ -517,6 +522,11 @@ def xlrd_value(book, cell):
     return cell.value
 
 
+def number_format(book, xf):
+    found = book.format_map.get(xf.format_key)
+    return found.format_str if found else "?%d" % xf.format_key
+
+
 def dump_cells(book, sh, found):
     cells = {}
     for row in range(sh.nrows):
@@ -528,7 +538,7 @@ def dump_cells(book, sh, found):
             xf = book.xf_list[cell.xf_index]
             font = book.font_list[xf.font_index]
             blank = cell.ctype in (xlrd.XL_CELL_EMPTY, xlrd.XL_CELL_BLANK)
-            entry = {"v": None if blank else xlrd_value(book, cell), "fmt": book.format_map[xf.format_key].format_str,
+            entry = {"v": None if blank else xlrd_value(book, cell), "fmt": number_format(book, xf),
                      "bold": bool(font.bold or font.weight >= 700)}
             entry.update(found.get((row, col), {}))
             if "cached" in entry:
