@@ -8,7 +8,6 @@ for the report tests.
                                               (--strict: a worksheet without INDEX is one)
     xls_tool.py render <workbook> <out.png>   the first printed page, as LibreOffice prints it
 """
-import datetime
 import glob
 import json
 import os
@@ -133,8 +132,7 @@ def substreams(records):
 
 
 def with_continues(records, index):
-    """A record's payload and those of the CONTINUE records behind it, with where each part starts
-    in the stream."""
+    """A record and the CONTINUE records behind it."""
     parts = [records[index]]
     for record in records[index + 1:]:
         if record.rt != CONTINUE:
@@ -634,8 +632,8 @@ def check_dimensions(name, sheet):
     for r in sheet.of(DIMENSIONS):
         have = struct.unpack_from("<IIHH", r.data, 0)
         if have != want:
-            problems.append("DIMENSIONS of %s: rwMic %d, rwMac %d, colMic %d, colMac %d, but the cells need %d, %d, %d, %d"
-                            % ((name,) + have + want))
+            problems.append("DIMENSIONS of %s: rwMic %d, rwMac %d, colMic %d, colMac %d, but the cells need "
+                            "%d, %d, %d, %d" % ((name,) + have + want))
     if not sheet.of(DIMENSIONS):
         problems.append("%s has no DIMENSIONS" % name)
     return problems
