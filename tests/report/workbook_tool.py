@@ -121,6 +121,34 @@ def make_layout(path):
             z.writestr(name, data)
 
 
+def make_sheets(path):
+    """A data sheet whose name needs quotes, a sheet of formulas over its repeated row, a chart
+    below that row and a chart sheet."""
+    wb = openpyxl.Workbook()
+    ws = wb.active
+    ws.title = "Lamp data"
+    ws["A2"], ws["B2"], ws["C2"] = "Time", "Lamp 1", "Lamp 2"
+    ws["A3"] = "{{ZTable1.SIGNAL_TIME}}"
+    ws["B3"] = "{{ZTable1.SIGNAL_1}}"
+    ws["C3"] = "{{ZTable1.SIGNAL_2}}"
+    ws["A4"], ws["B4"] = "Mean", "=AVERAGE(B3:B3)"
+    ws["A5"] = "Below the chart's top"
+    ws.merge_cells("A5:C5")
+    wb.defined_names.append(DefinedName("Lamp2Values", attr_text="'Lamp data'!$C$3:$C$3"))
+    chart = LineChart()
+    for column in (2, 3):
+        chart.add_data(Reference(ws, min_col=column, min_row=3, max_row=3), titles_from_data=False)
+    chart.set_categories(Reference(ws, min_col=1, min_row=3, max_row=3))
+    ws.add_chart(chart, "E5")
+    summary = wb.create_sheet("Summary")
+    summary["A1"] = "Highest"
+    summary["B1"] = "=IF(COUNT('Lamp data'!B3:B3)=0,\"\",MAX('Lamp data'!B3:B3))"
+    sheet_chart = LineChart()
+    sheet_chart.add_data(Reference(ws, min_col=3, min_row=3, max_row=3), titles_from_data=False)
+    wb.create_chartsheet("Lamp 2").add_chart(sheet_chart)
+    wb.save(path)
+
+
 def plain(value):
     if isinstance(value, (datetime.datetime, datetime.date, datetime.time)):
         return value.isoformat()
