@@ -26,14 +26,32 @@ MemoryDataSet lamps(int count) {
                          std::move(rows));
 }
 
-QString runWorkbookTool(const QStringList& arguments) {
+namespace {
+
+QString runPythonTool(const QString& script, const QStringList& arguments) {
     QProcess tool;
-    tool.start(QStringLiteral("/usr/bin/python3"),
-               QStringList{QStringLiteral(KANDELO_WORKBOOK_TOOL)} + arguments);
-    tool.waitForFinished(120000);
+    tool.start(QStringLiteral("/usr/bin/python3"), QStringList{script} + arguments);
+    tool.waitForFinished(180000);
     QString errors = QString::fromUtf8(tool.readAllStandardError());
     EXPECT_EQ(tool.exitCode(), 0) << errors.toStdString();
     return QString::fromUtf8(tool.readAllStandardOutput());
+}
+
+} // namespace
+
+QString runWorkbookTool(const QStringList& arguments) {
+    return runPythonTool(QStringLiteral(KANDELO_WORKBOOK_TOOL), arguments);
+}
+
+void makeXlsTemplate(const QString& fixture, const QString& path) {
+    runPythonTool(QStringLiteral(KANDELO_XLS_TOOL), {QStringLiteral("make"), fixture, path});
+}
+
+QJsonObject dumpXlsWorkbook(const QString& path) {
+    return QJsonDocument::fromJson(runPythonTool(QStringLiteral(KANDELO_XLS_TOOL),
+                                                 {QStringLiteral("dump"), QStringLiteral("--strict"), path})
+                                       .toUtf8())
+        .object();
 }
 
 void makeTemplate(const QString& fixture, const QString& path) {

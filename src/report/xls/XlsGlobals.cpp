@@ -77,6 +77,8 @@ WorkbookGlobals::WorkbookGlobals(Substream globals) : m_globals(std::move(global
                 lastFormat = std::max(lastFormat, get16(record.data, 0));
                 if (isDateTimeFormat(record))
                     m_dateFormat = get16(record.data, 0);
+                if (unicodeString(record.data, 2).compare(QLatin1String("General"), Qt::CaseInsensitive) == 0)
+                    m_generalFormats.insert(get16(record.data, 0));
             }
             break;
         case type::SupBook:
@@ -105,7 +107,8 @@ SheetOfXti WorkbookGlobals::sheetOfXti() const {
 }
 
 uint16_t WorkbookGlobals::dateTimeXf(uint16_t xf) {
-    if (xf >= m_xfs.size() || m_xfs[xf]->data.size() < 20 || get16(m_xfs[xf]->data, 2) != 0)
+    if (xf >= m_xfs.size() || m_xfs[xf]->data.size() < 20 ||
+        !m_generalFormats.contains(get16(m_xfs[xf]->data, 2)))
         return xf;
     auto [entry, fresh] = m_dateXfs.try_emplace(xf, uint16_t(m_xfs.size() + m_dateXfs.size()));
     return entry->second;

@@ -8,6 +8,7 @@
 #include "report/xls/XlsStrings.h"
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -48,6 +49,7 @@ private:
     std::vector<SstString> m_strings;
     std::vector<std::string> m_xtiSheets; // per EXTERNSHEET entry; empty when not one of ours
     std::vector<const Record*> m_xfs;
+    std::set<uint16_t> m_generalFormats{0}; // number formats that spell "General"
     std::map<uint16_t, uint16_t> m_dateXfs; // template XF -> added XF
     uint16_t m_dateFormat = 0;              // its number format, 0 until needed
     bool m_dateFormatAdded = false;

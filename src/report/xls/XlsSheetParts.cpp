@@ -41,6 +41,22 @@ bool isCachedCell(uint16_t type) {
     }
 }
 
+// Calls `visit` for the records of the sheet itself, leaving out those of embedded charts. A
+// list of records may start with the sheet's own BOF or not.
+template <typename Records, typename Visit> void forSheetRecords(Records& records, Visit visit) {
+    int nested = 0;
+    for (size_t i = 0; i < records.size(); ++i) {
+        if (records[i].type == biff::record::Bof && i > 0) {
+            ++nested;
+        } else if (nested > 0) {
+            if (records[i].type == biff::record::Eof)
+                --nested;
+        } else {
+            visit(records[i]);
+        }
+    }
+}
+
 // Row of a template row (0-based) after the filled blocks above it.
 uint16_t movedRow(const RowLayout& layout, uint16_t row) {
     return uint16_t(layout.startRow(std::int64_t(row) + 1) - 1);
@@ -49,21 +65,14 @@ uint16_t movedRow(const RowLayout& layout, uint16_t row) {
 } // namespace
 
 void checkMovable(const std::vector<Record>& records, const std::string& sheet) {
-    int depth = 0;
-    for (const Record& record : records) {
-        if (record.type == biff::record::Bof)
-            ++depth;
-        else if (record.type == biff::record::Eof)
-            --depth;
-        if (depth != 1)
-            continue; // the records of an embedded chart are the chart's own
+    forSheetRecords(records, [&](const Record& record) {
         for (const Unmovable& unmovable : kUnmovable)
             if (record.type == unmovable.type)
                 throw KandeloError(
                     QStringLiteral("The template sheet %1 has %2, which .xls reports cannot move "
                                    "with the filled rows; remove them or use an .xlsx template")
                         .arg(QString::fromStdString(sheet), QLatin1String(unmovable.what)));
-    }
+    });
 }
 
 std::vector<Record> moveMerges(const std::vector<Record>& records, const RowLayout& layout) {
@@ -103,15 +112,10 @@ void moveDrawingAnchors(std::vector<Record>& records, const RowLayout& layout) {
     // The drawing records of the sheet form one stream of drawing records; an anchor lies
     // within one of them.
     std::vector<Record*> drawings;
-    int depth = 0;
-    for (Record& record : records) {
-        if (record.type == biff::record::Bof)
-            ++depth;
-        else if (record.type == biff::record::Eof)
-            --depth;
-        else if (depth == 1 && record.type == type::Drawing)
+    forSheetRecords(records, [&](Record& record) {
+        if (record.type == type::Drawing)
             drawings.push_back(&record);
-    }
+    });
     std::vector<uint8_t> stream;
     for (const Record* drawing : drawings)
         stream.insert(stream.end(), drawing->data.begin(), drawing->data.end());
@@ -190,8 +194,11 @@ void moveChartSeries(std::vector<Record>& records, const ReferenceMover& mover,
     }
     size_t kept = 0;
     for (size_t i = 0; i < records.size(); ++i)
-        if (!drop[i])
-            records[kept++] = std::move(records[i]);
+        if (!drop[i]) {
+            if (kept != i)
+                records[kept] = std::move(records[i]);
+            ++kept;
+        }
     records.resize(kept);
 }
 
