@@ -43,8 +43,12 @@ QString runWorkbookTool(const QStringList& arguments) {
     return runPythonTool(QStringLiteral(KANDELO_WORKBOOK_TOOL), arguments);
 }
 
+QString runXlsTool(const QStringList& arguments) {
+    return runPythonTool(QStringLiteral(KANDELO_XLS_TOOL), arguments);
+}
+
 void makeXlsTemplate(const QString& fixture, const QString& path) {
-    runPythonTool(QStringLiteral(KANDELO_XLS_TOOL), {QStringLiteral("make"), fixture, path});
+    runXlsTool({QStringLiteral("make"), fixture, path});
 }
 
 QJsonObject dumpXlsWorkbook(const QString& path) {

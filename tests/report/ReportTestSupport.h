@@ -57,6 +57,7 @@ void makeTemplate(const QString& fixture, const QString& path);
 QJsonObject dumpWorkbook(const QString& path);
 // The same fixture as an Excel 97-2003 workbook (converted by LibreOffice), and the dump of an
 // .xls workbook by tests/report/xls_tool.py, with its record offsets checked strictly.
+QString runXlsTool(const QStringList& arguments);
 void makeXlsTemplate(const QString& fixture, const QString& path);
 QJsonObject dumpXlsWorkbook(const QString& path);
 // A value in such a dump by its path of keys, and a cell's value ("v"), number format ("fmt")

@@ -7,6 +7,7 @@ for the report tests.
                                               stream positions that do not point where they should
                                               (--strict: a worksheet without INDEX is one)
     xls_tool.py render <workbook> <out.png>   the first printed page, as LibreOffice prints it
+    xls_tool.py csv <workbook>                the first sheet as LibreOffice calculates it, as CSV
 """
 import glob
 import json
@@ -81,6 +82,14 @@ def render(workbook, png):
         if run.returncode != 0 or not os.path.exists(prefix + ".png"):
             sys.exit("pdftoppm could not render %s: %s" % (pdf, run.stdout.decode("utf-8", "replace").strip()))
         shutil.move(prefix + ".png", png)
+
+
+def csv(workbook):
+    with tempfile.TemporaryDirectory() as workdir:
+        source = os.path.join(workdir, "book" + os.path.splitext(workbook)[1])
+        shutil.copy(workbook, source)
+        with open(convert(source, "csv", workdir), encoding="utf-8", errors="replace") as text:
+            sys.stdout.write(text.read())
 
 
 # --- Records and substreams ----------------------------------------------------------------
@@ -771,13 +780,15 @@ def dump(path, strict=False):
 
 if __name__ == "__main__":
     command, arguments = sys.argv[1] if len(sys.argv) > 2 else "", sys.argv[2:]
-    if command in ("dump", "render") and not os.path.isfile(arguments[-1 if command == "dump" else 0]):
-        sys.exit("No such workbook: " + arguments[-1 if command == "dump" else 0])
+    if command in ("dump", "render", "csv") and not os.path.isfile(arguments[-1 if command != "render" else 0]):
+        sys.exit("No such workbook: " + arguments[-1 if command != "render" else 0])
     if command == "make":
         make(*arguments)
     elif command == "dump":
         dump(arguments[-1], strict="--strict" in arguments)
     elif command == "render":
         render(*arguments)
+    elif command == "csv":
+        csv(*arguments)
     else:
         sys.exit(__doc__)
