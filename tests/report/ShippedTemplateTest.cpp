@@ -8,6 +8,9 @@
 #include "report/TemplateReport.h"
 
 #include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -100,6 +103,15 @@ void expectReportContents(const QJsonObject& book, int count) {
     EXPECT_EQ(cell(book, "Report", "C29").toString(), "=IF($B$5>0,MAX(Readings!B3:B" + last + "),\"\")");
 }
 
+// The report's first page as LibreOffice prints it, kept beside the test's build for a look.
+void keepRendering(const QString& workbook, const QString& name) {
+    QDir().mkpath(QStringLiteral(KANDELO_ARTIFACTS_DIR));
+    QString png = QDir(QStringLiteral(KANDELO_ARTIFACTS_DIR)).filePath(name);
+    QFile::remove(png);
+    runXlsTool({QStringLiteral("render"), workbook, png});
+    EXPECT_GT(QFileInfo(png).size(), 10000) << "a rendered page, not an empty one";
+}
+
 } // namespace
 
 // Chart.template.xlsx as the build ships it, filled from a recorded data file and read back by
@@ -115,6 +127,7 @@ TEST(ShippedTemplate, XlsxReportShowsCaptionDateLampsReadingsAndChart) {
 
     QJsonObject book = dumpWorkbook(dir.filePath("report.xlsx"));
     expectReportContents(book, count);
+    keepRendering(dir.filePath("report.xlsx"), QStringLiteral("report-xlsx.png"));
     EXPECT_TRUE(cell(book, "Report", "A42").isUndefined());
     QString last = QString::number(count + 2);
     QJsonArray series = book["charts"].toArray().at(0).toObject()["refs"].toArray();
@@ -165,4 +178,5 @@ TEST(ShippedTemplate, XlsReportShowsCaptionDateLampsReadingsAndChart) {
     // LibreOffice reads the report and calculates its formulas over the filled rows.
     QString csv = runXlsTool({QStringLiteral("csv"), recorded.dir.filePath("report.xls")});
     EXPECT_TRUE(csv.contains(QStringLiteral("Readings,%1").arg(count))) << csv.toStdString();
+    keepRendering(recorded.dir.filePath("report.xls"), QStringLiteral("report-xls.png"));
 }
