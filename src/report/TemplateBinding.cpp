@@ -22,6 +22,18 @@ int DataSetBinding::columnIndex(std::string_view column) const {
     return -1;
 }
 
+void DataSetBinding::readRecord(std::int64_t record, std::vector<ReportValue>& values) const {
+    if (records == 0) {
+        values.assign(columns.size(), ReportValue{});
+        return;
+    }
+    if (!dataSet->next(values))
+        throw KandeloError(QStringLiteral("The data set %1 ended after %2 of the %3 records it announced")
+                               .arg(q(name))
+                               .arg(record)
+                               .arg(records));
+}
+
 QString bindingKey(const std::string& dataSet) {
     return q(dataSet).toCaseFolded();
 }

@@ -22,6 +22,10 @@ struct DataSetBinding {
     std::int64_t records = 0;
 
     int columnIndex(std::string_view column) const; // -1 when the data set has no such column
+    // The next record into `values` (one per column), the `record`th delivered so far; blanks for
+    // the one blank record of an empty data set. Throws when the data set ends before the count
+    // it announced.
+    void readRecord(std::int64_t record, std::vector<ReportValue>& values) const;
 };
 
 // The rows (1-based) a data set repeats on a sheet.

@@ -49,16 +49,7 @@ public:
 
 private:
     void appendRecord(std::string& out) {
-        if (m_block.rows.records > 0) {
-            if (!m_block.binding->dataSet->next(m_values))
-                throw KandeloError(
-                    QStringLiteral("The data set %1 ended after %2 of the %3 records it announced")
-                        .arg(q(m_block.binding->name))
-                        .arg(m_record)
-                        .arg(m_block.binding->records));
-        } else {
-            std::fill(m_values.begin(), m_values.end(), ReportValue{});
-        }
+        m_block.binding->readRecord(m_record, m_values);
         for (const auto& row : m_block.templates) {
             std::string number =
                 std::to_string(m_layout.startRow(row.row) + m_record * m_block.rows.height());

@@ -2,6 +2,7 @@
 #include "ReportTestSupport.h"
 #include "util/KandeloError.h"
 
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QTemporaryDir>
@@ -171,4 +172,49 @@ TEST_F(XlsReportTest, FillsTheSheetToItsLastRowAndNoFurther) {
     ASSERT_TRUE(existing.open(QIODevice::ReadOnly));
     EXPECT_EQ(existing.readAll(), before);
     EXPECT_EQ(tooMany.delivered(), 0u);
+}
+
+// What the engine cannot do ends the report with a message, and no file (nor a temporary) is left.
+TEST_F(XlsReportTest, FailsWithAMessageAndLeavesNoFile) {
+    class ShortDataSet final : public ReportDataSet {
+    public:
+        MemoryDataSet rows = readings(3);
+        std::vector<ReportColumn> columns() const override { return rows.columns(); }
+        qint64 rowCount() const override { return 5; }
+        bool next(std::vector<ReportValue>& values) override { return rows.next(values); }
+    };
+    struct Failure {
+        QString fixture;
+        QString target;
+        bool shortOfCount;
+        QString message; // the start of it
+    };
+    const Failure failures[] = {
+        {"commented", "out.xls", false,
+         "The template sheet Data has comments, which .xls reports cannot move with the filled rows; remove "
+         "them "
+         "or use an .xlsx template"},
+        {"basic", "out.xls", true, "The data set ZTable1 ended after 3 of the 5 records it announced"},
+        {"basic", "missing-folder/out.xls", false, "Cannot write the file " + path("missing-folder/out.xls")},
+    };
+    for (const auto& failure : failures) {
+        SCOPED_TRACE(failure.message.toStdString());
+        MemoryDataSet table = readings(2);
+        ShortDataSet shortTable;
+        MemoryDataSource source;
+        source.sets[QStringLiteral("ZTable1")] = failure.shortOfCount
+                                                     ? static_cast<ReportDataSet*>(&shortTable)
+                                                     : static_cast<ReportDataSet*>(&table);
+        QString templateFile = templateOf(failure.fixture);
+        try {
+            XlsReport::fill(templateFile, path(failure.target), source, values());
+            ADD_FAILURE() << "no error";
+        } catch (const KandeloError& error) {
+            EXPECT_TRUE(QString::fromUtf8(error.what()).startsWith(failure.message)) << error.what();
+        }
+        EXPECT_FALSE(QFile::exists(path(failure.target)));
+        for (const QString& file : QDir(dir.path()).entryList(QDir::Files))
+            EXPECT_TRUE(file.endsWith(QLatin1String(".xls")) && file != "out.xls")
+                << "left over: " << file.toStdString();
+    }
 }

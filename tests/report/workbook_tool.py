@@ -12,6 +12,7 @@ import sys
 import zipfile
 
 import openpyxl
+import openpyxl.comments
 from openpyxl.chart import LineChart, Reference
 from openpyxl.workbook.defined_name import DefinedName
 
@@ -81,6 +82,15 @@ def make_basic_shared(path):
     with zipfile.ZipFile(path, "w", zipfile.ZIP_DEFLATED) as z:
         for name, data in parts.items():
             z.writestr(name, data)
+
+
+def make_commented(path):
+    """A repeated row with a comment below it, which a comment's anchor cannot follow in .xls."""
+    wb, ws = data_sheet()
+    ws["A1"] = "{{ZTable1.SIGNAL_1}}"
+    ws["A3"] = "Checked by"
+    ws["A3"].comment = openpyxl.comments.Comment("Initials of the technician", "Lab")
+    wb.save(path)
 
 
 def make_limit(path):

@@ -67,6 +67,7 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
     }
     DataSetBindings bindings = bindDataSets(scanned, source, values);
     ReferenceMover mover = layOut(scanned, bindings, biff::maxRows);
+    TargetFile target(outputPath); // an unwritable place fails before the data is read
 
     biff::SharedStrings strings;
     for (const auto& string : globals.strings())
@@ -93,7 +94,6 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
         }
     }
 
-    TargetFile target(outputPath);
     CompoundFileWriter writer(target.temporaryPath());
     for (const auto& stream : streams) {
         writer.openStream(stream.name);

@@ -291,15 +291,7 @@ void Worksheet::fillBlock(TableWriter& table, std::map<uint16_t, Row>::const_ite
     const RowLayout& layout = *fill.mover.layout(m_name);
     std::vector<ReportValue> values(binding.columns.size());
     for (std::int64_t record = 0; record < block.copies(); ++record) {
-        if (record < block.records) {
-            if (!binding.dataSet->next(values))
-                throw KandeloError(QStringLiteral("The data set %1 ended after %2 of %3 records")
-                                       .arg(q(binding.name))
-                                       .arg(record)
-                                       .arg(block.records));
-        } else {
-            values.assign(binding.columns.size(), ReportValue{}); // the blank record of an empty data set
-        }
+        binding.readRecord(record, values);
         const Copy copy{&block, record, &binding, &values};
         for (auto it = first; it != end; ++it)
             writeRow(table, it->second,
