@@ -132,10 +132,13 @@ TEST_F(OpenCommand, TheTemplateReportOfTheShownFileIsWritten) {
     open(makeFile("report", {"INSERT INTO LAMPS VALUES (1, 'A1', 'Hg', 45000)",
                              "INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)"}));
     // The build puts the templates beside the program; this program folder is the test's own.
-    ASSERT_TRUE(QFile::copy(KANDELO_PROGRAM_DIR "/Chart.template.xlsx", dir.filePath("Chart.template.xlsx")));
-    const QString target = dir.filePath("XLS/report.xlsx");
-    prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
-    frm->ExporttoXlsTemplate->trigger();
-    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    EXPECT_TRUE(QFile::exists(target));
+    for (const QString name : {"Chart.template.xlsx", "Chart.template.xls"})
+        ASSERT_TRUE(QFile::copy(KANDELO_PROGRAM_DIR "/" + name, dir.filePath(name)));
+    for (const QString name : {"report.xlsx", "report.xls"}) {
+        const QString target = dir.filePath("XLS/" + name);
+        prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
+        frm->ExporttoXlsTemplate->trigger();
+        EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+        EXPECT_TRUE(QFile::exists(target)) << name.toStdString();
+    }
 }
