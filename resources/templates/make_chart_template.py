@@ -2,6 +2,8 @@
 """Writes Chart.template.xlsx, the report template shipped with Kandelo.
 
 Run at development time (/usr/bin/python3 with python3-openpyxl); the result is committed.
+Chart.template.xls is the same workbook saved as Excel 97-2003 by LibreOffice
+(soffice --headless --convert-to xls Chart.template.xlsx) and committed as well.
 The tags it uses are described in docs/report-templates.md.
 """
 import sys
