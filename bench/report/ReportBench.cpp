@@ -1,6 +1,7 @@
 // Filling Chart.template.xlsx with 1,000,000 readings, against the fixed-layout .xlsx export of
-// the same readings and lamps in the same run. Each runs in a child process, so that its peak
-// memory is its own.
+// the same readings and lamps in the same run; then Chart.template.xls with as many readings as
+// an .xls sheet holds, against the .xlsx template with the same. Each runs in a child process, so that its
+// peak memory is its own.
 #include "BenchWorkload.h"
 #include "report/PageReportSource.h"
 #include "report/TemplateReport.h"
@@ -12,15 +13,16 @@ namespace {
 // The benchmark's readings computed as they are read, as a data file delivers them.
 class ReportReadings final : public ReportDataSet {
 public:
+    explicit ReportReadings(long long count) : m_count(count) {}
     std::vector<ReportColumn> columns() const override {
         std::vector<ReportColumn> all;
         for (const QString& name : bench::columnNames)
             all.push_back({name, all.empty() ? ReportColumnType::DateTime : ReportColumnType::Number});
         return all;
     }
-    qint64 rowCount() const override { return bench::readingCount; }
+    qint64 rowCount() const override { return m_count; }
     bool next(std::vector<ReportValue>& values) override {
-        if (m_next >= bench::readingCount)
+        if (m_next >= m_count)
             return false;
         values[0] = ReportDateTime{bench::timeValue(m_next)};
         for (int lamp = 1; lamp <= 5; ++lamp)
@@ -30,6 +32,7 @@ public:
     }
 
 private:
+    long long m_count;
     long long m_next = 0;
 };
 
@@ -52,13 +55,13 @@ private:
     std::size_t m_next = 0;
 };
 
-void fillTemplate(const QString& path) {
-    ReportReadings readings;
+void fillTemplate(const QString& templateFile, long long count, const QString& path) {
+    ReportReadings readings(count);
     ReportLamps lamps;
     PageReportSource page(readings, lamps);
     TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
     report.setDataSource(&page);
-    report.setTemplateFile(QStringLiteral("Chart.template.xlsx"));
+    report.setTemplateFile(templateFile);
     report.setOutputFile(path);
     report.setValue(QStringLiteral("Current_Date"), ReportDateTime{46001.5});
     report.setValue(QStringLiteral("ReportCaption"), QStringLiteral("/srv/kandelo/Data/bench.fdb"));
@@ -72,12 +75,26 @@ int main() {
     QTemporaryDir dir;
     std::printf("Filling Chart.template.xlsx with %lld readings and 10 lamps\n", bench::readingCount);
     const bench::Measurement report =
-        bench::measure(".xlsx, template report", dir.filePath("report.xlsx"), fillTemplate);
+        bench::measure(".xlsx, template report", dir.filePath("report.xlsx"),
+                       [](const QString& p) { fillTemplate("Chart.template.xlsx", bench::readingCount, p); });
     const bench::Measurement anchor =
         bench::measure(".xlsx, fixed-layout export", dir.filePath("export.xlsx"),
                        [](const QString& p) { bench::exportWith(WorkbookFormat::Xlsx, p); });
     std::printf(
         "  ratio report/export: %.2f cpu, %.2f wall (goal <= 2), report peak %.1f MB (goal < 300 MB)\n",
         report.cpuSeconds / anchor.cpuSeconds, report.seconds / anchor.seconds, report.peakMegabytes);
+
+    // An .xls sheet holds 65,536 rows: the .xls template with as many readings as fit, against the
+    // .xlsx template with the same readings.
+    const long long fits = 65000;
+    std::printf("Filling the templates with %lld readings and 10 lamps\n", fits);
+    const bench::Measurement xls =
+        bench::measure(".xls, template report", dir.filePath("report.xls"),
+                       [&](const QString& p) { fillTemplate("Chart.template.xls", fits, p); });
+    const bench::Measurement xlsx =
+        bench::measure(".xlsx, template report", dir.filePath("small.xlsx"),
+                       [&](const QString& p) { fillTemplate("Chart.template.xlsx", fits, p); });
+    std::printf("  ratio .xls/.xlsx: %.2f cpu, %.2f wall, .xls peak %.1f MB\n",
+                xls.cpuSeconds / xlsx.cpuSeconds, xls.seconds / xlsx.seconds, xls.peakMegabytes);
     return 0;
 }
