@@ -1,5 +1,6 @@
 #include "ReportTestSupport.h"
 
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QProcess>
 #include <gtest/gtest.h>
@@ -75,4 +76,25 @@ QJsonValue at(const QJsonObject& book, const QStringList& keys) {
 
 QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address, const QString& key) {
     return at(book, {"sheets", sheet, "cells", address, key});
+}
+
+int expectFilledBasicTemplate(const QJsonObject& book, int count) {
+    int last = 3 + std::max(count, 1) - 1; // an empty data set keeps one blank record
+    QString total = QString::number(last + 1);
+    for (int i = 0; i < count; ++i) {
+        QString row = QString::number(3 + i);
+        EXPECT_EQ(cell(book, "Data", "B" + row).toDouble(), 1000 + i);
+        EXPECT_TRUE(cell(book, "Data", "B" + row, "bold").toBool()) << "the template cell's style is kept";
+        EXPECT_EQ(cell(book, "Data", "C" + row).toString(),
+                  QStringLiteral("lamp %1 of /data/run7.fdb").arg(1000 + i));
+        EXPECT_EQ(cell(book, "Data", "E" + row).toString(), QStringLiteral("=B%1*2").arg(3 + i));
+    }
+    EXPECT_EQ(cell(book, "Data", "A" + total).toString(), QStringLiteral("Total"));
+    EXPECT_EQ(cell(book, "Data", "B" + total).toString(), QStringLiteral("=SUM(B3:B%1)").arg(last));
+    QJsonArray merged = at(book, {"sheets", "Data", "merged"}).toArray();
+    EXPECT_EQ(merged.size(), std::max(count, 1) + 1);
+    EXPECT_TRUE(merged.contains(QStringLiteral("A%1:B%1").arg(last + 3))) << "the footer's merge moves";
+    EXPECT_TRUE(merged.contains(QStringLiteral("C%1:D%1").arg(last))) << "each record gets the block's merge";
+    EXPECT_EQ(at(book, {"names", "Lamp1Values"}).toString(), QStringLiteral("Data!$B$3:$B$%1").arg(last));
+    return last;
 }

@@ -62,6 +62,10 @@ void makeXlsTemplate(const QString& fixture, const QString& path);
 QJsonObject dumpXlsWorkbook(const QString& path);
 // A value in such a dump by its path of keys, and a cell's value ("v"), number format ("fmt")
 // or boldness ("bold").
+// The filled "basic" template, in either format: the block's records on the sheet Data, the
+// total below it, the merges and the defined name. Returns the last filled row.
+int expectFilledBasicTemplate(const QJsonObject& book, int count);
+
 QJsonValue at(const QJsonObject& book, const QStringList& keys);
 QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address,
                 const QString& key = "v");

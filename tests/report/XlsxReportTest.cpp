@@ -42,27 +42,9 @@ TEST_F(XlsxReportTest, RepeatsTheBlockAndMovesWhatDependsOnIt) {
         SCOPED_TRACE(QStringLiteral("%1 with %2 records").arg(fixture).arg(count).toStdString());
         MemoryDataSet table = readings(count);
         QJsonObject book = fill(fixture, table);
-        int last = 3 + std::max(count, 1) - 1; // an empty data set keeps one blank record
-        QString total = QString::number(last + 1);
-        for (int i = 0; i < count; ++i) {
-            QString row = QString::number(3 + i);
-            EXPECT_EQ(cell(book, "Data", "B" + row).toDouble(), 1000 + i);
-            EXPECT_TRUE(cell(book, "Data", "B" + row, "bold").toBool())
-                << "the template cell's style is kept";
-            EXPECT_EQ(cell(book, "Data", "C" + row).toString(),
-                      QStringLiteral("lamp %1 of /data/run7.fdb").arg(1000 + i));
-            EXPECT_EQ(cell(book, "Data", "E" + row).toString(), QStringLiteral("=B%1*2").arg(3 + i));
-        }
+        int last = expectFilledBasicTemplate(book, count);
         if (count == 0)
             EXPECT_TRUE(cell(book, "Data", "B3").isUndefined()) << "a blank record";
-        EXPECT_EQ(cell(book, "Data", "A" + total).toString(), QStringLiteral("Total"));
-        EXPECT_EQ(cell(book, "Data", "B" + total).toString(), QStringLiteral("=SUM(B3:B%1)").arg(last));
-        QJsonArray merged = at(book, {"sheets", "Data", "merged"}).toArray();
-        EXPECT_EQ(merged.size(), std::max(count, 1) + 1);
-        EXPECT_TRUE(merged.contains(QStringLiteral("A%1:B%1").arg(last + 3))) << "the footer's merge moves";
-        EXPECT_TRUE(merged.contains(QStringLiteral("C%1:D%1").arg(last)))
-            << "each record gets the block's merge";
-        EXPECT_EQ(at(book, {"names", "Lamp1Values"}).toString(), QStringLiteral("Data!$B$3:$B$%1").arg(last));
         QJsonObject chart = book["charts"].toArray().at(0).toObject();
         // One record keeps the template's one-cell series.
         auto series = [&](const QString& column) {
