@@ -163,10 +163,15 @@ uint64_t writeRowBlock(RecordBuffer& out, const std::vector<BlockRow>& rows,
     out.begin(record::DbCell);
     out.u32(uint32_t(dbCell - firstRowRecord));
     // Each row's first cell, counted from the end of the first ROW record, then from the
-    // previous row's first cell.
+    // previous row's first cell; a row without cells has none, written as 0.
     uint64_t previous = firstRowRecord + rowRecordSize;
-    for (const BlockRow& row : rows) {
-        const uint64_t firstCell = cellsStart + row.cellsOffset;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const size_t cellsEnd = i + 1 < rows.size() ? rows[i + 1].cellsOffset : cells.size();
+        if (cellsEnd == rows[i].cellsOffset) {
+            out.u16(0);
+            continue;
+        }
+        const uint64_t firstCell = cellsStart + rows[i].cellsOffset;
         out.u16(uint16_t(firstCell - previous));
         previous = firstCell;
     }

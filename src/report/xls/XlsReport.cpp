@@ -11,6 +11,8 @@
 #include "util/KandeloError.h"
 
 #include <QDir>
+#include <algorithm>
+#include <map>
 #include <memory>
 #include <variant>
 
@@ -44,7 +46,9 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
     // Sheets in the order of the stream; each named by the BOUNDSHEET that points at it.
     std::vector<std::unique_ptr<xls::Worksheet>> worksheets;
     std::vector<std::variant<xls::Worksheet*, std::vector<xls::Record>>> order;
+    std::vector<uint32_t> templatePositions;
     for (size_t i = 1; i < substreams.size(); ++i) {
+        templatePositions.push_back(substreams[i].position);
         auto named = std::find_if(globals.sheets().begin(), globals.sheets().end(), [&](const auto& sheet) {
             return sheet.position == substreams[i].position;
         });
@@ -55,7 +59,11 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
             order.emplace_back(std::move(substreams[i].records));
         }
     }
-    if (order.size() != globals.sheets().size())
+    if (order.size() != globals.sheets().size() ||
+        !std::all_of(globals.sheets().begin(), globals.sheets().end(), [&](const auto& sheet) {
+            return std::find(templatePositions.begin(), templatePositions.end(), sheet.position) !=
+                   templatePositions.end();
+        }))
         throw KandeloError(
             QStringLiteral("The template %1 is damaged: its sheet list does not match its sheets")
                 .arg(QDir::toNativeSeparators(templatePath)));
@@ -81,8 +89,9 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
 
     biff::RecordBuffer out;
     std::vector<uint64_t> sheetPositions = globals.write(out, strings, mover);
+    std::map<uint32_t, uint64_t> written; // template BOF position -> new one
     for (size_t i = 0; i < order.size(); ++i) {
-        out.patchU32(sheetPositions[i], uint32_t(out.position()));
+        written[templatePositions[i]] = out.position();
         if (auto* sheet = std::get_if<xls::Worksheet*>(&order[i])) {
             (*sheet)->write(out);
         } else {
@@ -93,6 +102,8 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
             }
         }
     }
+    for (size_t i = 0; i < sheetPositions.size(); ++i)
+        out.patchU32(sheetPositions[i], uint32_t(written.at(globals.sheets()[i].position)));
 
     CompoundFileWriter writer(target.temporaryPath());
     for (const auto& stream : streams) {
