@@ -112,6 +112,8 @@ FormulaReference decode(std::span<const uint8_t> token, bool area) {
 std::vector<uint8_t> moveReferences(std::span<const uint8_t> tokens, const ReferenceMover& mover,
                                     const std::string& ownSheet, const SheetOfXti& sheetOfXti,
                                     const ReferenceMover::Use& use, const QString& where) {
+    if (mover.empty()) // no rows move: nothing to read
+        return std::vector<uint8_t>(tokens.begin(), tokens.end());
     std::vector<uint8_t> out;
     out.reserve(tokens.size());
     bool jumps = false, grown = false;
