@@ -62,8 +62,9 @@ TEST_F(XlsReportTest, RepeatsTheBlockAndMovesWhatDependsOnIt) {
         int last = expectFilledBasicTemplate(book, count);
         for (int i = 0; i < count; ++i)
             EXPECT_TRUE(cell(book, "Data", QStringLiteral("E%1").arg(3 + i), "alwaysCalc").toBool());
-        if (count == 0)
+        if (count == 0) {
             EXPECT_EQ(cell(book, "Data", "B3").toString(), QString()) << "a blank record";
+        }
         auto series = [&](const QString& column) {
             return "Data!$" + column + "$3" +
                    (last == 3 ? QString() : ":$" + column + "$" + QString::number(last));

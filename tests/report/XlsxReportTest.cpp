@@ -43,8 +43,9 @@ TEST_F(XlsxReportTest, RepeatsTheBlockAndMovesWhatDependsOnIt) {
         MemoryDataSet table = readings(count);
         QJsonObject book = fill(fixture, table);
         int last = expectFilledBasicTemplate(book, count);
-        if (count == 0)
+        if (count == 0) {
             EXPECT_TRUE(cell(book, "Data", "B3").isUndefined()) << "a blank record";
+        }
         QJsonObject chart = book["charts"].toArray().at(0).toObject();
         // One record keeps the template's one-cell series.
         auto series = [&](const QString& column) {
