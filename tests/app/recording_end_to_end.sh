@@ -29,15 +29,20 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
     printf "[Ports]\nCOM1=%s\n[Setup1]\nPort=1\n" "$WORK/instrument.tty" > "$WORK/Config.ini"
   }
   stop_sim() { kill -TERM $sim; wait $sim || true; sed -n "s/sent [0-9]* lines, \([0-9]*\) recordable/\1/p" "$WORK/sim.out"; }
+  # A failed step must not leave the program or the simulator running: the test would hang.
+  trap "kill \$(jobs -p) 2>/dev/null || true" EXIT
+  # The window is named before it is mapped, and the X server refuses focus to an unmapped
+  # window: wait for a visible one, and try the focus again until it is taken.
   window() {
     for i in $(seq 1 100); do
-      wid=$(xdotool search --name "^Kandelo$" 2>/dev/null | head -n1 || true)
+      wid=$(xdotool search --onlyvisible --name "^Kandelo$" 2>/dev/null | head -n1 || true)
       [[ -n "$wid" ]] && break
       sleep 0.1
     done
     [[ -n "$wid" ]] || { echo "no Kandelo window"; exit 1; }
     sleep 1
-    xdotool windowfocus --sync "$wid"
+    for i in $(seq 1 20); do xdotool windowfocus --sync "$wid" 2>/dev/null && return 0; sleep 0.5; done
+    echo "the Kandelo window took no focus"; exit 1
   }
   # The Start/Stop button is the first control of the left column.
   click_start() { xdotool mousemove --window "$wid" 68 44 click 1; sleep 2; }
