@@ -98,3 +98,13 @@ int expectFilledBasicTemplate(const QJsonObject& book, int count) {
     EXPECT_EQ(at(book, {"names", "Lamp1Values"}).toString(), QStringLiteral("Data!$B$3:$B$%1").arg(last));
     return last;
 }
+
+void expectNamedValuesAndDateTimes(const QJsonObject& book) {
+    EXPECT_EQ(cell(book, "Data", "A1").toString(), QStringLiteral("Report of /data/run7.fdb"));
+    EXPECT_EQ(cell(book, "Data", "C1").toString(), QStringLiteral("2025-12-09T18:00:00"));
+    EXPECT_EQ(cell(book, "Data", "C1", "fmt").toString(), QStringLiteral("mm/dd/yyyy hh:mm"));
+    EXPECT_EQ(cell(book, "Data", "A3").toString(), QStringLiteral("2025-12-09T12:00:00"));
+    EXPECT_EQ(cell(book, "Data", "A4").toString(), QStringLiteral("2025-12-09T12:01:00"));
+    EXPECT_EQ(cell(book, "Data", "A4", "fmt").toString(), QStringLiteral("mm/dd/yyyy hh:mm"));
+    EXPECT_EQ(cell(book, "Data", "B4", "fmt").toString(), QStringLiteral("General"));
+}

@@ -65,6 +65,9 @@ QJsonObject dumpXlsWorkbook(const QString& path);
 // The filled "basic" template, in either format: the block's records on the sheet Data, the
 // total below it, the merges and the defined name. Returns the last filled row.
 int expectFilledBasicTemplate(const QJsonObject& book, int count);
+// The same template with two readings from 46000.5: the named values, and date-times in the
+// report's format where the template's cell had the General one.
+void expectNamedValuesAndDateTimes(const QJsonObject& book);
 
 QJsonValue at(const QJsonObject& book, const QStringList& keys);
 QJsonValue cell(const QJsonObject& book, const QString& sheet, const QString& address,

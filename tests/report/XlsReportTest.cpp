@@ -83,12 +83,7 @@ TEST_F(XlsReportTest, RepeatsTheBlockAndMovesWhatDependsOnIt) {
 TEST_F(XlsReportTest, PlacesNamedValuesAndFormatsDateTimes) {
     MemoryDataSet table = readings(2, 46000.5);
     QJsonObject book = fill(QStringLiteral("basic"), table);
-    EXPECT_EQ(cell(book, "Data", "A1").toString(), QStringLiteral("Report of /data/run7.fdb"));
-    EXPECT_EQ(cell(book, "Data", "C1").toString(), QStringLiteral("2025-12-09T18:00:00"));
-    EXPECT_EQ(cell(book, "Data", "C1", "fmt").toString(), QStringLiteral("mm/dd/yyyy hh:mm"));
-    EXPECT_EQ(cell(book, "Data", "A4").toString(), QStringLiteral("2025-12-09T12:01:00"));
-    EXPECT_EQ(cell(book, "Data", "A4", "fmt").toString(), QStringLiteral("mm/dd/yyyy hh:mm"));
-    EXPECT_EQ(cell(book, "Data", "B4", "fmt").toString(), QStringLiteral("General"));
+    expectNamedValuesAndDateTimes(book);
 }
 
 // A sheet name that needs quotes, references from another sheet, a chart below the block whose
