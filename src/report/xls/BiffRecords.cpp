@@ -28,6 +28,20 @@ uint16_t bofKind(const Record& bof) {
     return bof.data.size() >= 4 ? get16(bof.data, 2) : 0;
 }
 
+void writeRecord(biff::RecordBuffer& out, const Record& record) {
+    out.begin(record.type);
+    out.raw(record.data.data(), record.data.size());
+    out.end();
+}
+
+QString charactersAt(std::span<const uint8_t> data, size_t at, size_t count, bool wide) {
+    const size_t width = wide ? 2 : 1;
+    QString text;
+    for (size_t i = 0; i < count && at + width <= data.size(); ++i, at += width)
+        text.append(wide ? QChar(get16(data, at)) : QChar(data[at]));
+    return text;
+}
+
 std::vector<Substream> splitSubstreams(std::vector<Record> records) {
     std::vector<Substream> substreams;
     int depth = 0;

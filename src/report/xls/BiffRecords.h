@@ -1,6 +1,9 @@
 #pragma once
 
+#include "export/biff/BiffRecordBuffer.h"
+
 #include <QByteArray>
+#include <QString>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -26,6 +29,12 @@ struct Substream {
 std::vector<Substream> splitSubstreams(std::vector<Record> records);
 
 uint16_t bofKind(const Record& bof);
+
+// Writes a record as it is.
+void writeRecord(biff::RecordBuffer& out, const Record& record);
+
+// `count` characters from `at`, one byte each or two (`wide`), as far as `data` holds them.
+QString charactersAt(std::span<const uint8_t> data, size_t at, size_t count, bool wide);
 
 inline uint16_t get16(std::span<const uint8_t> data, size_t at) {
     return uint16_t(data[at] | (data[at + 1] << 8));

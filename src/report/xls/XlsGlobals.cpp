@@ -12,39 +12,18 @@ namespace {
 constexpr uint16_t firstCustomFormat = 164;
 const QString kDateTimeFormat = QStringLiteral("mm/dd/yyyy hh:mm");
 
-// A BIFF8 string with a 16-bit length from `at`; `size` receives the bytes it takes.
-QString unicodeString(const std::vector<uint8_t>& data, size_t at, size_t* size = nullptr) {
+// A BIFF8 string with a 16-bit length and the option byte from `at`.
+QString unicodeString(const std::vector<uint8_t>& data, size_t at) {
     if (at + 3 > data.size())
         return {};
-    const uint16_t length = get16(data, at);
-    const bool wide = data[at + 2] & 1;
-    QString text;
-    size_t next = at + 3;
-    for (uint16_t i = 0; i < length && next + (wide ? 2 : 1) <= data.size(); ++i) {
-        text.append(wide ? QChar(get16(data, next)) : QChar(data[next]));
-        next += wide ? 2 : 1;
-    }
-    if (size)
-        *size = next - at;
-    return text;
+    return charactersAt(data, at + 3, get16(data, at), data[at + 2] & 1);
 }
 
 // A sheet name from BOUNDSHEET: an 8-bit length, the option byte, the characters.
 std::string boundSheetName(const std::vector<uint8_t>& data) {
     if (data.size() < 8)
         return {};
-    const uint8_t length = data[6];
-    const bool wide = data[7] & 1;
-    QString name;
-    for (size_t i = 0, at = 8; i < length && at + (wide ? 2 : 1) <= data.size(); ++i, at += wide ? 2 : 1)
-        name.append(wide ? QChar(get16(data, at)) : QChar(data[at]));
-    return name.toStdString();
-}
-
-void copyRecord(biff::RecordBuffer& out, const Record& record) {
-    out.begin(record.type);
-    out.raw(record.data.data(), record.data.size());
-    out.end();
+    return charactersAt(data, 8, data[6], data[7] & 1).toStdString();
 }
 
 bool isDateTimeFormat(const Record& format) {
@@ -143,7 +122,7 @@ void WorkbookGlobals::writeName(biff::RecordBuffer& out, const Record& name,
                                 const ReferenceMover& mover) const {
     const auto& data = name.data;
     if (data.size() < 15) {
-        copyRecord(out, name);
+        writeRecord(out, name);
         return;
     }
     const uint8_t length = data[3];
@@ -151,9 +130,7 @@ void WorkbookGlobals::writeName(biff::RecordBuffer& out, const Record& name,
     const uint16_t sheet = get16(data, 8);
     const bool wide = data[14] & 1;
     const size_t formulaStart = 15 + size_t(length) * (wide ? 2 : 1);
-    QString label;
-    for (size_t i = 0, at = 15; i < length && at < data.size(); ++i, at += wide ? 2 : 1)
-        label.append(wide ? QChar(get16(data, at)) : QChar(data[at]));
+    const QString label = charactersAt(data, 15, length, wide);
     if (formulaStart + formulaSize > data.size())
         throw KandeloError(QStringLiteral("The template's defined name %1 is damaged").arg(label));
     const std::string own = sheet > 0 && sheet <= m_sheets.size() ? m_sheets[sheet - 1].name : std::string();
@@ -198,17 +175,17 @@ std::vector<uint64_t> WorkbookGlobals::write(biff::RecordBuffer& out, const biff
         case biff::record::Eof:
             if (!stringsWritten && strings.uniqueCount() > 0)
                 strings.write(out);
-            copyRecord(out, record);
+            writeRecord(out, record);
             continue;
         case biff::record::BoundSheet:
             sheetPositions.push_back(out.position() + 4);
-            copyRecord(out, record);
+            writeRecord(out, record);
             continue;
         case type::Name:
             writeName(out, record, mover);
             continue;
         default:
-            copyRecord(out, record);
+            writeRecord(out, record);
         }
         if (i == lastFormat)
             writeAddedFormats(out);

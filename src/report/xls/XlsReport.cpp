@@ -95,11 +95,8 @@ void fill(const QString& templatePath, const QString& outputPath, ReportDataSour
         if (auto* sheet = std::get_if<xls::Worksheet*>(&order[i])) {
             (*sheet)->write(out);
         } else {
-            for (const auto& record : std::get<std::vector<xls::Record>>(order[i])) {
-                out.begin(record.type);
-                out.raw(record.data.data(), record.data.size());
-                out.end();
-            }
+            for (const auto& record : std::get<std::vector<xls::Record>>(order[i]))
+                xls::writeRecord(out, record);
         }
     }
     for (size_t i = 0; i < sheetPositions.size(); ++i)

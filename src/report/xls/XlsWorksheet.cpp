@@ -115,8 +115,7 @@ private:
     uint16_t m_columnsEnd = 0;
 };
 
-Worksheet::Worksheet(std::string name, Substream substream)
-    : m_name(std::move(name)), m_kind(substream.kind) {
+Worksheet::Worksheet(std::string name, Substream substream) : m_name(std::move(name)) {
     auto& records = substream.records;
     const auto dimensions = std::find_if(records.begin(), records.end(),
                                          [](const Record& r) { return r.type == biff::record::Dimensions; });
@@ -392,11 +391,8 @@ void Worksheet::writeFormula(biff::RecordBuffer& out, const Cell& cell, uint16_t
     out.raw(tokens.data(), tokens.size());
     out.raw(cell.data.data() + formulaTokensAt + size, cell.data.size() - formulaTokensAt - size);
     out.end();
-    for (const Record& follower : cell.followers) {
-        out.begin(follower.type);
-        out.raw(follower.data.data(), follower.data.size());
-        out.end();
-    }
+    for (const Record& follower : cell.followers)
+        writeRecord(out, follower);
 }
 
 void Worksheet::moveTail(SheetFill& fill) {
@@ -424,11 +420,6 @@ void Worksheet::moveTail(SheetFill& fill) {
 }
 
 void Worksheet::write(biff::RecordBuffer& out) const {
-    auto copy = [&](const Record& record) {
-        out.begin(record.type);
-        out.raw(record.data.data(), record.data.size());
-        out.end();
-    };
     auto sizeOf = [](const Record& record) {
         return 4 + (record.type == biff::record::Dimensions ? 14 : record.data.size());
     };
@@ -443,7 +434,7 @@ void Worksheet::write(biff::RecordBuffer& out) const {
     }
     const uint64_t tableStart = position;
 
-    copy(m_head.front()); // BOF
+    writeRecord(out, m_head.front()); // BOF
     out.begin(biff::record::Index);
     out.u32(0);
     out.u32(m_rowSpan[0]);
@@ -454,7 +445,7 @@ void Worksheet::write(biff::RecordBuffer& out) const {
     out.end();
     for (size_t i = 1; i < m_head.size(); ++i) {
         if (m_head[i].type != biff::record::Dimensions) {
-            copy(m_head[i]);
+            writeRecord(out, m_head[i]);
             continue;
         }
         out.begin(biff::record::Dimensions);
@@ -467,7 +458,7 @@ void Worksheet::write(biff::RecordBuffer& out) const {
     }
     out.raw(m_table.data(), m_table.size());
     for (const Record& record : m_tail)
-        copy(record);
+        writeRecord(out, record);
 }
 
 } // namespace xls

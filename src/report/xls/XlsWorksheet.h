@@ -72,7 +72,6 @@ private:
     void moveTail(SheetFill& fill);
 
     std::string m_name;
-    uint16_t m_kind = 0;
     std::vector<Record> m_head; // BOF to the cell table, INDEX left out
     std::map<uint16_t, Row> m_rows;
     std::vector<Record> m_tail; // after the cell table
