@@ -10,8 +10,9 @@ struct CommandLine {
     QString fileToOpen;
 
     // Parameters after the program name, taken in order and compared in lower case: "exit" asks
-    // the program to end after start-up; an absolute path names the data file (a later one wins);
-    // "open" only announces the path that follows it, so alone it opens nothing; network paths
-    // ("//host/...") and relative names are ignored.
+    // the program to end after start-up; an absolute path or a connection string to a file on a
+    // server ("host:/path/file.fdb", "host/port:/path", "host:alias") names the data file (a later
+    // one wins); "open" only announces the path that follows it, so alone it opens nothing;
+    // network paths ("//host/...") and relative names are ignored.
     static CommandLine parse(const QStringList& parameters);
 };

@@ -18,6 +18,9 @@ TEST(CommandLine, TakesTheLastAbsolutePathAndTheExitWordInAnyCase) {
         {{"Exit", "/runs/a.fdb"}, true, "/runs/a.fdb"},
         {{"open", "/runs/a.fdb"}, false, "/runs/a.fdb"},
         {{"OPEN"}, false, ""},
+        {{"lab-db:/srv/runs/a.fdb"}, false, "lab-db:/srv/runs/a.fdb"},
+        {{"/runs/a.fdb", "10.0.0.5/3051:bench7"}, false, "10.0.0.5/3051:bench7"},
+        {{"./a:b.fdb"}, false, ""},
     };
     for (const Case& c : cases) {
         CommandLine line = CommandLine::parse(c.parameters);
