@@ -58,12 +58,22 @@ void DbTableModel::tableClosed() {
 void DbTableModel::rowPosted(const QVariantList& row) {
     if (m_cursor) {
         m_posted.push_back(row);
+        if (static_cast<int>(m_posted.size()) <= m_rowLimit)
+            return;
+        // More new rows than the window holds are waiting behind the file's older rows: the older
+        // ones would never be shown anyway, so the grid stops reading them and follows the run.
+        m_cursor.reset();
+        m_rows.insert(m_rows.end(), m_posted.begin(), m_posted.end());
+        m_posted.clear();
+    } else {
+        m_rows.push_back(row);
+    }
+    if (suspended()) {
+        dropOldestRows();
         return;
     }
-    m_rows.push_back(row);
-    if (suspended())
-        return;
-    if (m_announceTimer.interval() == 0)
+    // Rows also wait for the announcement only up to a bound, in case the timer is held up.
+    if (m_announceTimer.interval() == 0 || static_cast<int>(m_rows.size()) - m_shown > m_rowLimit / 8)
         announceNewRows();
     else if (!m_announceTimer.isActive())
         m_announceTimer.start();
@@ -77,11 +87,32 @@ void DbTableModel::controlsEnabled() {
 
 void DbTableModel::announceNewRows() {
     const int total = static_cast<int>(m_rows.size());
-    if (total == m_shown)
+    if (total != m_shown) {
+        beginInsertRows(QModelIndex(), m_shown, total - 1);
+        m_shown = total;
+        endInsertRows();
+    }
+    dropOldestRows();
+}
+
+void DbTableModel::dropOldestRows() {
+    // A slack of an eighth, so that rows leave in blocks and the views move once per block.
+    const int excess = static_cast<int>(m_rows.size()) - m_rowLimit;
+    if (excess <= 0 || excess < m_rowLimit / 8)
         return;
-    beginInsertRows(QModelIndex(), m_shown, total - 1);
-    m_shown = total;
-    endInsertRows();
+    if (suspended()) {
+        // Nothing is announced now; the views are reset when the controls come back.
+        m_rows.erase(m_rows.begin(), m_rows.begin() + excess);
+        m_shown = std::max(0, m_shown - excess);
+        return;
+    }
+    const int dropped = std::min(excess, m_shown);
+    if (dropped <= 0)
+        return;
+    beginRemoveRows(QModelIndex(), 0, dropped - 1);
+    m_rows.erase(m_rows.begin(), m_rows.begin() + dropped);
+    m_shown -= dropped;
+    endRemoveRows();
 }
 
 bool DbTableModel::canFetchMore(const QModelIndex& parent) const {

@@ -8,6 +8,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <deque>
 #include <memory>
 #include <vector>
 
@@ -19,12 +20,18 @@ class DbTable;
 // added from the table's notification, without reading the table again. While the table's controls
 // are disabled the model announces nothing; when they are enabled again it resets once.
 //
+// The model holds a bounded window of rows: the newest rowLimit() it has read or been given. Older
+// rows leave it (from the top, announced as removed) and stay only in the file, so that a run of
+// any length, or a long file scrolled through, costs the same memory.
+//
 // Errors of the engine while fetching are not thrown into the view: the model stops fetching and
 // keeps the message in lastError().
 class DbTableModel : public QAbstractTableModel {
     Q_OBJECT
 public:
     static constexpr int kFetchBatch = 256;
+    // About an hour of rows at the instrument's full line rate.
+    static constexpr int kDefaultRowLimit = 36000;
 
     explicit DbTableModel(DbTable* table, QObject* parent = nullptr);
     ~DbTableModel() override;
@@ -43,6 +50,9 @@ public:
     // each row at once.
     void setAnnounceInterval(int milliseconds) { m_announceTimer.setInterval(milliseconds); }
 
+    void setRowLimit(int rows) { m_rowLimit = std::max(rows, 1); }
+    int rowLimit() const { return m_rowLimit; }
+
 private:
     void tableOpened();
     void tableClosed();
@@ -51,12 +61,14 @@ private:
     bool suspended() const;
     void readBatch();
     void announceNewRows();
+    void dropOldestRows();
 
     QPointer<DbTable> m_table;
     QStringList m_headers;
-    std::vector<QVariantList> m_rows;
+    std::deque<QVariantList> m_rows;
     // Rows posted while the cursor still had rows to give: they come after the cursor's rows.
     std::vector<QVariantList> m_posted;
+    int m_rowLimit = kDefaultRowLimit;
     // How many of m_rows the views know of.
     int m_shown = 0;
     std::unique_ptr<fb::Cursor> m_cursor;

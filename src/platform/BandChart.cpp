@@ -43,6 +43,8 @@ BandChart::BandChart(QWidget* parent) : QCustomPlot(parent), m_ticker(new DayTim
     m_repaintTimer.setSingleShot(true);
     m_repaintTimer.setInterval(kRepaintIntervalMs);
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] { replot(QCustomPlot::rpQueuedReplot); });
+    // After the layout, so that the view's pixel columns are the ones about to be drawn.
+    connect(this, &QCustomPlot::afterLayout, this, &BandChart::refreshOlderViews);
 }
 
 BandChart::~BandChart() = default;
@@ -155,30 +157,120 @@ QList<QCPAxis*> BandChart::customAxes() const {
 
 void BandChart::addPoint(int lamp, double x, double y) {
     const int i = lamp - 1;
-    if (m_series[i]->dataCount() == 0) {
+    takeReading(i, x, y);
+    m_series[i]->addData(x, y);
+    if (static_cast<int>(m_readings[i].recent.size()) >= m_recentLimit)
+        foldOldest(i);
+}
+
+void BandChart::takeReading(int i, double x, double y) {
+    LampReadings& readings = m_readings[i];
+    if (readings.count == 0) {
         m_maxX[i] = x;
         m_minX[i] = x;
     } else {
         m_maxX[i] = std::max(m_maxX[i], x);
         m_minX[i] = std::min(m_minX[i], x);
     }
-    m_series[i]->addData(x, y);
+    if (!readings.recent.empty() && x < readings.recent.back().key)
+        readings.recentOrdered = false;
+    readings.recent.push_back({x, y});
+    ++readings.count;
 }
 
 void BandChart::appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys) {
-    if (xs.isEmpty())
-        return;
     const int i = lamp - 1;
-    const auto [lowest, highest] = std::minmax_element(xs.cbegin(), xs.cend());
-    const bool wasEmpty = m_series[i]->dataCount() == 0;
-    m_minX[i] = wasEmpty ? *lowest : std::min(m_minX[i], *lowest);
-    m_maxX[i] = wasEmpty ? *highest : std::max(m_maxX[i], *highest);
-    const bool ordered = std::is_sorted(xs.cbegin(), xs.cend());
-    m_series[i]->addData(xs, ys, ordered);
+    // In slices no larger than the newest readings kept, so that a whole file handed over at
+    // once never stands in memory twice.
+    const qsizetype slice = std::max(m_recentLimit / 2, 1);
+    for (qsizetype from = 0; from < xs.size(); from += slice) {
+        const qsizetype to = std::min(xs.size(), from + slice);
+        for (qsizetype n = from; n < to; ++n)
+            takeReading(i, xs[n], ys[n]);
+        const QVector<double> sliceXs = xs.mid(from, to - from);
+        const bool ordered = std::is_sorted(sliceXs.cbegin(), sliceXs.cend());
+        m_series[i]->addData(sliceXs, ys.mid(from, to - from), ordered);
+        while (static_cast<int>(m_readings[i].recent.size()) >= m_recentLimit)
+            foldOldest(i);
+    }
+}
+
+void BandChart::foldOldest(int i) {
+    LampReadings& readings = m_readings[i];
+    auto earlier = [](const ReadingPoint& a, const ReadingPoint& b) { return a.key < b.key; };
+    if (!readings.recentOrdered) {
+        std::stable_sort(readings.recent.begin(), readings.recent.end(), earlier);
+        readings.recentOrdered = true;
+    }
+    const auto half = readings.recent.begin() + static_cast<std::ptrdiff_t>(readings.recent.size() / 2);
+    if (!readings.older)
+        readings.older = std::make_unique<ReadingSummary>(m_summaryLimits);
+    readings.older->fold(std::vector<ReadingPoint>(readings.recent.begin(), half));
+    readings.recent.erase(readings.recent.begin(), half);
+    // The folded readings leave the line now; the next repaint draws them from the summary.
+    refillSeries(i);
+}
+
+void BandChart::refillSeries(int i) {
+    const LampReadings& readings = m_readings[i];
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(readings.olderView.size() + readings.recent.size()));
+    for (const ReadingPoint& p : readings.olderView)
+        points.append(QCPGraphData(p.key, p.value));
+    for (const ReadingPoint& p : readings.recent)
+        points.append(QCPGraphData(p.key, p.value));
+    const bool ordered = std::is_sorted(points.cbegin(), points.cend(), qcpLessThanSortKey<QCPGraphData>);
+    m_series[i]->data()->set(points, ordered);
+}
+
+ReadingSummary::ViewGrid BandChart::viewGrid() const {
+    const QCPAxis* time = band(1)->axis(QCPAxis::atBottom);
+    const QCPRange range = time->range();
+    ReadingSummary::ViewGrid grid;
+    grid.lower = range.lower;
+    grid.upper = range.upper;
+    grid.lowerPixel = time->coordToPixel(range.lower);
+    grid.pixelsPerKey =
+        range.size() > 0 ? (time->coordToPixel(range.upper) - grid.lowerPixel) / range.size() : 0;
+    return grid;
+}
+
+void BandChart::refreshOlderViews() {
+    const ReadingSummary::ViewGrid grid = viewGrid();
+    for (int i = 0; i < kLamps; ++i) {
+        LampReadings& readings = m_readings[i];
+        if (!readings.older ||
+            (readings.olderViewGrid == grid && readings.olderViewGeneration == readings.older->generation()))
+            continue;
+        readings.olderView = readings.older->viewPoints(grid);
+        readings.olderViewGrid = grid;
+        readings.olderViewGeneration = readings.older->generation();
+        refillSeries(i);
+    }
+}
+
+qint64 BandChart::heldPoints(int lamp) const {
+    const LampReadings& readings = m_readings[lamp - 1];
+    // A bucket keeps four readings.
+    constexpr qint64 kPointsPerBucket = 4;
+    return static_cast<qint64>(readings.recent.size() + readings.olderView.size()) +
+           series(lamp)->dataCount() +
+           (readings.older ? kPointsPerBucket * readings.older->bucketCount() : 0);
+}
+
+void BandChart::setSummaryLimits(int recentReadings, const ReadingSummary::Limits& limits) {
+    m_recentLimit = std::max(recentReadings, 2);
+    m_summaryLimits = limits;
+}
+
+QString BandChart::cacheFileName(int lamp) const {
+    const LampReadings& readings = m_readings[lamp - 1];
+    return readings.older ? readings.older->cacheFileName() : QString();
 }
 
 void BandChart::clearSeries(int lamp) {
     m_series[lamp - 1]->data()->clear();
+    m_readings[lamp - 1] = LampReadings();
     m_maxX[lamp - 1] = 0;
     m_minX[lamp - 1] = 0;
 }

@@ -1,10 +1,13 @@
 #pragma once
 
+#include "platform/ReadingSummary.h"
 #include "util/ZoomRule.h"
 
 #include <QTimer>
 #include <array>
+#include <memory>
 #include <qcustomplot.h>
+#include <vector>
 
 class BandGraph;
 class ChartMouse;
@@ -15,6 +18,11 @@ class DayTimeTicker;
 // clipped to its own band. Adding points never repaints: repaints are coalesced on a short timer
 // (requestRepaint) or done at once (repaintNow). The mouse zooms, undoes and pans as ChartMouse
 // describes; after a zoom or undo the chart signals it so its owner can adjust the other axes.
+//
+// Memory does not grow with the length of a run: each lamp keeps its newest readings as they are
+// and folds older ones into a ReadingSummary (a bounded set of real readings plus a cache file).
+// Before each repaint the lines are refilled for the view: every reading of a narrow view, each
+// pixel column's extremes of a wide one.
 class BandChart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -38,7 +46,15 @@ public:
     void clearSeries(int lamp);
     // Appends many points at once; they are put in time order only when they are not already.
     void appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys);
-    int pointCount(int lamp) const { return series(lamp)->dataCount(); }
+    // Readings given to the lamp since it was last cleared.
+    int pointCount(int lamp) const { return m_readings[lamp - 1].count; }
+    // Points the lamp holds in memory, summary included; bounded however many readings it took.
+    qint64 heldPoints(int lamp) const;
+    // The readings kept as they are before the oldest half is folded into the summary, and the
+    // summary's own limits. Applies to lamps cleared afterwards.
+    void setSummaryLimits(int recentReadings, const ReadingSummary::Limits& limits);
+    // The cache file behind a lamp's summary; empty until readings were folded.
+    QString cacheFileName(int lamp) const;
     // Largest and smallest X of a lamp's points; 0 when it has none.
     double maxX(int lamp) const { return m_maxX[lamp - 1]; }
     double minX(int lamp) const { return m_minX[lamp - 1]; }
@@ -90,11 +106,30 @@ private:
     void describe();
     void followTimeRange(const QCPRange& range);
 
+    struct LampReadings {
+        std::vector<ReadingPoint> recent;
+        bool recentOrdered = true;
+        std::unique_ptr<ReadingSummary> older;
+        // What the line shows of the older readings, for the grid and generation below.
+        std::vector<ReadingPoint> olderView;
+        ReadingSummary::ViewGrid olderViewGrid;
+        int olderViewGeneration = -1;
+        int count = 0;
+    };
+    void takeReading(int i, double x, double y);
+    void foldOldest(int i);
+    void refreshOlderViews();
+    void refillSeries(int i);
+    ReadingSummary::ViewGrid viewGrid() const;
+
     std::array<QCPAxisRect*, kLamps> m_bands{};
     QCPAxisRect* m_timeStrip = nullptr;
     std::array<BandGraph*, kLamps> m_series{};
     std::array<double, kLamps> m_maxX{};
     std::array<double, kLamps> m_minX{};
+    std::array<LampReadings, kLamps> m_readings;
+    int m_recentLimit = 32768;
+    ReadingSummary::Limits m_summaryLimits;
     QSharedPointer<DayTimeTicker> m_ticker;
     QCPTextElement* m_title = nullptr;
     QCPTextElement* m_foot = nullptr;

@@ -133,3 +133,48 @@ TEST_F(DataFileTest, GridModelWithAnIntervalAnnouncesARunsRowsTogether) {
     EXPECT_EQ(model.rowCount(), 30);
     EXPECT_EQ(cell(model, 29, 1), "29");
 }
+
+TEST_F(DataFileTest, GridModelKeepsAWindowOfTheNewestRows) {
+    auto connection = newDataFile("window.fdb");
+    connection->executeDirect(
+        "EXECUTE BLOCK AS DECLARE n INT = 0; BEGIN WHILE (n < 100) DO BEGIN "
+        "INSERT INTO SIGNALS (SIGNAL_TIME, SIGNAL_1) VALUES (:n, 1); n = n + 1; END END");
+    DbTable table(connection.get());
+    table.setTableName("SIGNALS");
+    table.open();
+    constexpr int kLimit = 40;
+    // Rows leave in blocks, so the window may run over by an eighth.
+    constexpr int kMost = kLimit + kLimit / 8;
+    DbTableModel model(&table);
+    model.setRowLimit(kLimit);
+    // The rows shown are consecutive and end with the newest.
+    auto endsWith = [&](DbTableModel& m, int newest) {
+        const int rows = m.rowCount();
+        EXPECT_GE(rows, kLimit);
+        EXPECT_LE(rows, kMost);
+        for (int r = 0; r < rows; ++r)
+            ASSERT_EQ(cell(m, r, 0), QString::number(newest - (rows - 1 - r))) << "row " << r;
+    };
+
+    // Scrolling through a file: the oldest rows read leave as newer ones come in.
+    QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
+    while (model.canFetchMore(QModelIndex()))
+        model.fetchMore(QModelIndex());
+    endsWith(model, 99);
+    EXPECT_GT(removed.count(), 0);
+    // Following a run.
+    for (int n = 100; n < 150; ++n)
+        postReading(table, n, "2");
+    endsWith(model, 149);
+
+    // A run's rows piling up behind older rows not yet read: the grid follows the run.
+    table.close();
+    table.open();
+    DbTableModel behind(&table);
+    behind.setRowLimit(kLimit);
+    ASSERT_TRUE(behind.canFetchMore(QModelIndex()));
+    for (int n = 150; n < 150 + kLimit + 5; ++n)
+        postReading(table, n, "3");
+    EXPECT_FALSE(behind.canFetchMore(QModelIndex()));
+    endsWith(behind, 150 + kLimit + 4);
+}
