@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
 
 class Clock;
 class HtmlStatusBar;
@@ -78,6 +79,7 @@ public:
     void saveTesterSettings(int n, IniFile& configFile);
     void newDataFile();
     void openDataFile();
+    // A local path, or a connection string: the file is then made on its server.
     void createDataFile(const QString& path);
     // Attaches the active page to the file; returns what keeps a run from being recorded into it
     // (the page's Start stays off then), empty when nothing does.
@@ -121,6 +123,10 @@ private:
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
     void loadRecordedFile(TesterPage* page);
+    // The connection string of a file on a server, asked beside File > New and File > Open; the
+    // one chosen goes first in the servers Config.ini remembers. nullopt when cancelled.
+    std::optional<QString> askServerFile(const QString& caption);
+    bool serverFileExists(const QString& name);
     QList<TesterView*> testerViews();
     // New, Open and Communication follow the latest updateActionStates, and are off whenever the
     // page shown has a run: the menu items are shared, the run is not.

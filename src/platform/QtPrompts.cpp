@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QMessageBox>
@@ -26,15 +27,59 @@ std::optional<QString> QtPrompts::textPrompt(const QString& caption, const QStri
 }
 
 namespace {
+// The result code of a dialog closed by its extra button.
+const int kExtraButtonResult = 2;
+
+// Puts a button into the dialog's own button row that closes it with kExtraButtonResult; false when
+// the dialog has no such row.
+bool addExtraButton(QDialog& dialog, const QString& caption) {
+    auto* row = dialog.findChild<QDialogButtonBox*>();
+    if (row == nullptr)
+        return false;
+    QPushButton* button = row->addButton(caption, QDialogButtonBox::ActionRole);
+    QObject::connect(button, &QPushButton::clicked, &dialog, [&dialog] { dialog.done(kExtraButtonResult); });
+    return true;
+}
+} // namespace
+
+std::optional<TextPromptAnswer> QtPrompts::textPromptWithButton(const QString& caption, const QString& label,
+                                                                const QString& initial,
+                                                                const QString& extraButton) {
+    QInputDialog dialog(m_parent);
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(label);
+    dialog.setTextValue(initial);
+    if (!addExtraButton(dialog, extraButton))
+        return Prompts::textPromptWithButton(caption, label, initial, extraButton);
+    const int result = dialog.exec();
+    if (result == kExtraButtonResult)
+        return TextPromptAnswer{QString(), true};
+    if (result != QDialog::Accepted)
+        return std::nullopt;
+    return TextPromptAnswer{dialog.textValue()};
+}
+
+namespace {
 std::optional<FileDialogAnswer> runFileDialog(QWidget* parent, const FileDialogSpec& spec,
                                               QFileDialog::AcceptMode mode) {
     QFileDialog dialog(parent, spec.caption, spec.directory, spec.filter);
+    // The desktop's own dialog takes no button of ours.
+    if (!spec.extraButton.isEmpty()) {
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        addExtraButton(dialog, spec.extraButton);
+    }
     dialog.setAcceptMode(mode);
     dialog.setFileMode(mode == QFileDialog::AcceptOpen ? QFileDialog::ExistingFile : QFileDialog::AnyFile);
     dialog.setDefaultSuffix(spec.defaultSuffix);
     if (mode == QFileDialog::AcceptSave && !spec.overwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+    const int result = dialog.exec();
+    if (result == kExtraButtonResult) {
+        FileDialogAnswer answer;
+        answer.extraButtonChosen = true;
+        return answer;
+    }
+    if (result != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return std::nullopt;
     FileDialogAnswer answer;
     answer.path = dialog.selectedFiles().first();
