@@ -4,6 +4,7 @@
 #include "app/MainWindowDialogs.h"
 #include "app/RecentServers.h"
 #include "app/ServerFileDialog.h"
+#include "app/ServerJournals.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DataFileSchema.h"
@@ -126,6 +127,8 @@ QStringList MainWindow::attachDataFile(const QString& path, bool createTables) {
         page->m_lampsQuery->close();
         connection->disconnectDatabase();
     }
+    // What the page said of the server of its earlier file is no longer its concern.
+    page->setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
     const IniFile config(configFileName());
     connection->setDatabase(path);
     connection->setCredentials(DbCredentials::fromSettings(&config));

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <memory>
 #include <optional>
+#include <vector>
 
 class Clock;
 class HtmlStatusBar;
@@ -17,6 +18,9 @@ class TemplateReport;
 class TesterView;
 class UsbMonitor;
 class Prompts;
+class ServerJournals;
+struct RecorderStatus;
+struct SignalRow;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -127,6 +131,15 @@ private:
     // one chosen goes first in the servers Config.ini remembers. nullopt when cancelled.
     std::optional<QString> askServerFile(const QString& caption);
     bool serverFileExists(const QString& name);
+    // Files on servers: runs record through the file's journal (ServerRecording.cpp).
+    void setUpServerJournals();
+    void showServerStatus(const QString& dataFile, const RecorderStatus& status);
+    void showRowsWritten(const QString& dataFile, const std::vector<SignalRow>& rows);
+    void startServerRecording(TesterPage* page);
+    // Waits briefly for the run's last readings; the journal keeps what the file has not taken.
+    void stopServerRecording(TesterPage* page);
+    // Says which journals an earlier run left with readings, and writes them in the background.
+    void resumeLeftJournals();
     QList<TesterView*> testerViews();
     // New, Open and Communication follow the latest updateActionStates, and are off whenever the
     // page shown has a run: the menu items are shared, the run is not.
@@ -148,6 +161,7 @@ private:
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<UsbMonitor> m_usbMonitor;
+    std::unique_ptr<ServerJournals> m_serverJournals;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;

@@ -50,6 +50,7 @@ void MainWindow::toggleRun(TesterPage* page) {
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
         DataFileFormat::insertLampRow(*page->m_connection, lamp, page->serialNumberEdit(lamp)->text(),
                                       m_clock.now());
+    startServerRecording(page);
     undo.dismiss();
     page->m_chart->repaintNow();
     // Input that arrived during the start reaches the displays while the page is still stopped.
@@ -64,6 +65,7 @@ void MainWindow::stopRun(TesterPage* page) {
     page->m_startButton->setText("&Start");
     updateActionStates(true, page);
     page->onRunStopped();
+    stopServerRecording(page);
 }
 
 void MainWindow::updateActionStates(bool enabled, TesterPage* page) {
