@@ -12,6 +12,7 @@
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
+#include "datafile/ServerUnreachable.h"
 #include "life/DataFileLife.h"
 #include "platform/BandChart.h"
 #include "platform/Prompts.h"
@@ -32,6 +33,15 @@ QString existsMessage(const QString& name) {
     return "The filename: " + name + " Exists\n\rPlease specify a new filename";
 }
 } // namespace
+
+void MainWindow::detachQuietly(DbConnection& connection) {
+    try {
+        connection.disconnectDatabase();
+    } catch (const ServerUnreachable&) {
+        // A server that went away since cannot end the attachment politely; it is gone all the
+        // same, and another file may be attached.
+    }
+}
 
 void MainWindow::newDataFile() {
     // A command reached while the menu still showed it enabled (a shortcut, a queued click) must
@@ -125,7 +135,7 @@ QStringList MainWindow::attachDataFile(const QString& path, bool createTables) {
     if (connection->isConnected()) {
         page->m_signalsTable->close();
         page->m_lampsQuery->close();
-        connection->disconnectDatabase();
+        detachQuietly(*connection);
     }
     // What the page said of the server of its earlier file is no longer its concern.
     page->setAlarm(PageAlarms::Kind::ServerUnreachable, QString());

@@ -399,8 +399,6 @@ void MainWindow::shutDown() {
         tester(n)->m_running = false;
         tester(n)->setRecorder(nullptr);
     }
-    // What the journals of files on servers hold stays there for the next start.
-    m_serverJournals.reset();
     // A Config.ini that cannot be written is reported once; the data files are still closed and
     // the program still ends, so the operator is never left with a window that cannot close.
     try {
@@ -416,7 +414,7 @@ void MainWindow::shutDown() {
         if (page->m_connection->isConnected()) {
             page->m_signalsTable->close();
             page->m_lampsQuery->close();
-            page->m_connection->disconnectDatabase();
+            detachQuietly(*page->m_connection);
         }
     }
 }
@@ -426,5 +424,6 @@ void MainWindow::releasePages() {
     for (int n = 1; n <= testerCount(); ++n) {
         tester(n)->m_lineFields.clear();
         tester(n)->m_running = false;
+        tester(n)->setRecorder(nullptr);
     }
 }

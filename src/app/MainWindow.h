@@ -9,6 +9,7 @@
 #include <vector>
 
 class Clock;
+class DbConnection;
 class HtmlStatusBar;
 class IniFile;
 class PortCatalog;
@@ -131,6 +132,9 @@ private:
     // one chosen goes first in the servers Config.ini remembers. nullopt when cancelled.
     std::optional<QString> askServerFile(const QString& caption);
     bool serverFileExists(const QString& name);
+    static void detachQuietly(DbConnection& connection);
+    // Attaches the page anew to its file, whose server went away and came back since.
+    void reattachLostFile(TesterPage* page);
     // Files on servers: runs record through the file's journal (ServerRecording.cpp).
     void setUpServerJournals();
     void showServerStatus(const QString& dataFile, const RecorderStatus& status);
@@ -161,6 +165,8 @@ private:
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<UsbMonitor> m_usbMonitor;
+    // Goes before the pages, whose recorders it may hold; what its journals hold stays for the
+    // next start.
     std::unique_ptr<ServerJournals> m_serverJournals;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
     // The report component and each page as a report's data source, living as long as the page.

@@ -75,7 +75,8 @@ std::vector<ServerJournals::LeftBehind> ServerJournals::leftBehind() const {
         open.append(QFileInfo(JournalingRecorder::journalPath(m_folder, dataFile)).fileName());
     const QDir folder(m_folder);
     for (const QString& name : folder.entryList({"*.journal"}, QDir::Files, QDir::Name)) {
-        if (open.contains(name))
+        // A recorder of another process (kandelo-cli record) writes its own.
+        if (open.contains(name) || JournalFile::inUse(folder.filePath(name)))
             continue;
         const auto summary = JournalFile::summary(folder.filePath(name));
         if (summary && summary->readings > 0)

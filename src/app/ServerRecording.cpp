@@ -5,6 +5,7 @@
 #include "app/ServerJournals.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
+#include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "platform/Prompts.h"
 #include "tester/TesterPage.h"
@@ -58,6 +59,14 @@ void MainWindow::showRowsWritten(const QString& dataFile, const std::vector<Sign
             page->m_signalsTable->announceRow(values);
         }
     }
+}
+
+void MainWindow::reattachLostFile(TesterPage* page) {
+    page->m_signalsTable->close();
+    page->m_lampsQuery->close();
+    detachQuietly(*page->m_connection);
+    page->m_connection->connectDatabase();
+    page->m_signalsTable->open();
 }
 
 void MainWindow::startServerRecording(TesterPage* page) {

@@ -5,8 +5,11 @@
 #include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QVBoxLayout>
 
 void QtPrompts::errorBox(const QString& text) {
     QMessageBox::critical(m_parent, QApplication::applicationName(), text);
@@ -45,18 +48,28 @@ bool addExtraButton(QDialog& dialog, const QString& caption) {
 std::optional<TextPromptAnswer> QtPrompts::textPromptWithButton(const QString& caption, const QString& label,
                                                                 const QString& initial,
                                                                 const QString& extraButton) {
-    QInputDialog dialog(m_parent);
+    // Qt's input dialog builds its buttons only when shown, too late for one of ours; this is the
+    // same question with the row of buttons at hand.
+    QDialog dialog(m_parent);
     dialog.setWindowTitle(caption);
-    dialog.setLabelText(label);
-    dialog.setTextValue(initial);
-    if (!addExtraButton(dialog, extraButton))
-        return Prompts::textPromptWithButton(caption, label, initial, extraButton);
+    auto* layout = new QVBoxLayout(&dialog);
+    auto* prompt = new QLabel(label, &dialog);
+    auto* edit = new QLineEdit(initial, &dialog);
+    prompt->setBuddy(edit);
+    edit->setAccessibleName(label);
+    layout->addWidget(prompt);
+    layout->addWidget(edit);
+    auto* row = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, &dialog);
+    QObject::connect(row, &QDialogButtonBox::accepted, &dialog, &QDialog::accept);
+    QObject::connect(row, &QDialogButtonBox::rejected, &dialog, &QDialog::reject);
+    layout->addWidget(row);
+    addExtraButton(dialog, extraButton);
     const int result = dialog.exec();
     if (result == kExtraButtonResult)
         return TextPromptAnswer{QString(), true};
     if (result != QDialog::Accepted)
         return std::nullopt;
-    return TextPromptAnswer{dialog.textValue()};
+    return TextPromptAnswer{edit->text()};
 }
 
 namespace {

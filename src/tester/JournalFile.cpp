@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -55,6 +56,15 @@ JournalFile::JournalFile(const QString& path, const QString& dataFile) : m_path(
     m_descriptor = open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_descriptor < 0)
         throw journalError(path, "opened");
+    // Two recorders over one journal (the window and kandelo-cli record sharing a Data folder)
+    // would write readings twice or cut off each other's; the lock dies with its process.
+    if (flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        close(m_descriptor);
+        if (taken)
+            throw KandeloError(QString("The journal %1 is in use by another recorder").arg(path));
+        throw journalError(path, "locked");
+    }
     struct stat info {};
     if (fstat(m_descriptor, &info) != 0) {
         close(m_descriptor);
@@ -173,4 +183,13 @@ std::optional<JournalFile::Summary> JournalFile::summary(const QString& path) {
     for (; !chunk.isEmpty(); chunk = file.read(kReadChunk))
         found.readings += static_cast<long>(chunk.count('\n'));
     return found;
+}
+
+bool JournalFile::inUse(const QString& path) {
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool taken = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(descriptor);
+    return taken;
 }

@@ -7,7 +7,8 @@
 #include <vector>
 
 // The journal of one data file on disk. Each append reaches the disk (fsync) before it returns, so
-// a reading appended survives a crash or a power cut. Not thread safe: its owner serialises calls.
+// a reading appended survives a crash or a power cut. One JournalFile at a time has a journal open
+// (an exclusive lock, gone with its process). Not thread safe: its owner serialises calls.
 // Failures throw KandeloError.
 class JournalFile {
 public:
@@ -38,6 +39,8 @@ public:
         long readings = 0;
     };
     static std::optional<Summary> summary(const QString& path);
+    // Whether a JournalFile, of this process or another, has the journal at path open.
+    static bool inUse(const QString& path);
 
 private:
     void truncateToHeader();

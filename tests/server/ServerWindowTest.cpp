@@ -122,11 +122,11 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
     m_sim.toggle();
     const int readings = page->m_chart->pointCount(1);
 
-    // Every reading plotted during the run is a row, in the order read, also in the side grid.
+    // Every reading plotted during the run is a row, once and in the order read (two lines read
+    // within one millisecond share their time), also in the side grid.
     const QList<double> times = recordedTimes(file);
     EXPECT_EQ(times.size(), readings);
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-    EXPECT_EQ(std::adjacent_find(times.begin(), times.end()), times.end()) << "a reading written twice";
     EXPECT_TRUE(waitUntil([&] { return page->m_gridModel->rowCount() == readings; }, 5000))
         << page->m_gridModel->rowCount() << " rows in the grid";
     EXPECT_TRUE(journals().isEmpty()) << journals().join(' ').toStdString();
@@ -138,7 +138,14 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
     EXPECT_TRUE(configText.contains("[Servers]\nServer1=" + file)) << configText.toStdString();
     for (const QString& shown : {configText, page->m_chart->titleText(), statusSeen})
         EXPECT_FALSE(shown.contains(kServerCredentials.password)) << shown.toStdString();
+
+    // The page's own attachment did not live through the outage; the next run starts all the same.
+    page->m_startButton->click();
+    EXPECT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
+    EXPECT_TRUE(page->m_running);
+    page->m_startButton->click();
     closeWindow();
+    EXPECT_EQ(isql(file, "SELECT COUNT(*) FROM LAMPS;", kServerCredentials.password), QStringList{"10"});
 }
 
 // File > Open and File > New reach a server through the Server... choice, which offers the files

@@ -1,5 +1,6 @@
 #include "tester/ReadingJournal.h"
 #include "tester/JournalFile.h"
+#include "util/KandeloError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -139,4 +140,17 @@ TEST(JournalFile, namesItsDataFileAcrossRestartsAndEmptying) {
     EXPECT_EQ(JournalFile::summary(old)->readings, 1);
     EXPECT_EQ(JournalFile(old).oldest(5), std::vector<SignalRow>{row(1)});
     EXPECT_FALSE(JournalFile::summary(dir.filePath("missing.journal")).has_value());
+}
+
+// A second recorder over a journal in use would write its readings twice.
+TEST(JournalFile, isOpenOnceAtATime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("busy.journal");
+    {
+        JournalFile journal(path, "lab:/srv/run.fdb");
+        EXPECT_TRUE(JournalFile::inUse(path));
+        EXPECT_THROW(JournalFile second(path), KandeloError);
+    }
+    EXPECT_FALSE(JournalFile::inUse(path));
+    EXPECT_NO_THROW(JournalFile again(path));
 }
