@@ -2,17 +2,23 @@
 #include "app/MainWindow.h"
 
 #include "app/MainWindowDialogs.h"
+#include "app/RecentServers.h"
+#include "app/ServerFileDialog.h"
+#include "app/ServerJournals.h"
 #include "datafile/DataFileFormat.h"
+#include "datafile/DataFileName.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
+#include "datafile/ServerUnreachable.h"
 #include "life/DataFileLife.h"
 #include "platform/BandChart.h"
 #include "platform/Prompts.h"
 #include "tester/TesterPage.h"
 #include "util/IniFile.h"
+#include "util/KandeloError.h"
 
 #include <QFileInfo>
 #include <QLineEdit>
@@ -20,19 +26,51 @@
 #include <QScopeGuard>
 #include <array>
 
+namespace {
+const char* const kServerButton = "Server...";
+
+QString existsMessage(const QString& name) {
+    return "The filename: " + name + " Exists\n\rPlease specify a new filename";
+}
+} // namespace
+
+void MainWindow::detachQuietly(DbConnection& connection) {
+    try {
+        connection.disconnectDatabase();
+    } catch (const ServerUnreachable&) {
+        // A server that went away since cannot end the attachment politely; it is gone all the
+        // same, and another file may be attached.
+    }
+}
+
 void MainWindow::newDataFile() {
     // A command reached while the menu still showed it enabled (a shortcut, a queued click) must
     // not take the file from under a run either.
     if (runActive(activeTester()))
         return;
     for (;;) {
-        const std::optional<QString> name = m_prompts.textPrompt("New File", "Enter Filename:", QString());
-        if (!name || name->isEmpty())
+        const std::optional<TextPromptAnswer> answer =
+            m_prompts.textPromptWithButton("New File", "Enter Filename:", QString(), kServerButton);
+        if (!answer)
             return;
-        const QString path = m_docDataPath + "Data/" + *name + ".fdb";
-        if (QFileInfo::exists(path)) {
-            m_prompts.errorBox("The filename: " + path + " Exists\n\rPlease specify a new filename");
-            continue;
+        QString path;
+        if (answer->extraButtonChosen) {
+            const std::optional<QString> name = askServerFile("New File on Server");
+            if (!name)
+                return;
+            path = *name;
+            if (serverFileExists(path)) {
+                m_prompts.errorBox(existsMessage(DataFileName::displayForm(path)));
+                continue;
+            }
+        } else {
+            if (answer->text.isEmpty())
+                return;
+            path = m_docDataPath + "Data/" + answer->text + ".fdb";
+            if (QFileInfo::exists(path)) {
+                m_prompts.errorBox(existsMessage(path));
+                continue;
+            }
         }
         createDataFile(path);
         reportViewOnly(attachDataFile(path, true));
@@ -43,7 +81,52 @@ void MainWindow::newDataFile() {
 
 void MainWindow::createDataFile(const QString& path) {
     const IniFile config(configFileName());
-    DataFileFormat::createDataFile(path, DbCredentials::fromSettings(&config));
+    if (!DataFileName::isOnServer(path)) {
+        DataFileFormat::createDataFile(path, DbCredentials::fromSettings(&config));
+        return;
+    }
+    try {
+        DataFileFormat::createDataFile(path, DbCredentials::fromSettings(&config));
+    } catch (const KandeloError& error) {
+        throw KandeloError(QString("The file %1 could not be created on its server:\n%2")
+                               .arg(DataFileName::displayForm(path), errorMessage(error)));
+    }
+}
+
+std::optional<QString> MainWindow::askServerFile(const QString& caption) {
+    IniFile config(configFileName());
+    for (;;) {
+        ServerFileDialog dialog(this, caption, RecentServers::read(config));
+        if (m_prompts.execDialog(dialog) != QDialog::Accepted)
+            return std::nullopt;
+        const QString name = dialog.connectionString();
+        if (name.isEmpty())
+            return std::nullopt;
+        if (!DataFileName::isOnServer(name)) {
+            m_prompts.errorBox(QString("\"%1\" names no file on a server.\nWrite host:/path/file.fdb, "
+                                       "host/port:/path/file.fdb or host:alias.")
+                                   .arg(name));
+            continue;
+        }
+        RecentServers::remember(config, name);
+        return name;
+    }
+}
+
+bool MainWindow::serverFileExists(const QString& name) {
+    // The engine refuses to create over an existing file with an I/O error that does not say so
+    // plainly; a file that answers an attach is there.
+    const IniFile config(configFileName());
+    DbConnection probe;
+    probe.setDatabase(name);
+    probe.setCredentials(DbCredentials::fromSettings(&config));
+    try {
+        probe.connectDatabase();
+    } catch (const KandeloError&) {
+        return false;
+    }
+    probe.disconnectDatabase();
+    return true;
 }
 
 QStringList MainWindow::attachDataFile(const QString& path, bool createTables) {
@@ -52,8 +135,10 @@ QStringList MainWindow::attachDataFile(const QString& path, bool createTables) {
     if (connection->isConnected()) {
         page->m_signalsTable->close();
         page->m_lampsQuery->close();
-        connection->disconnectDatabase();
+        detachQuietly(*connection);
     }
+    // What the page said of the server of its earlier file is no longer its concern.
+    page->setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
     const IniFile config(configFileName());
     connection->setDatabase(path);
     connection->setCredentials(DbCredentials::fromSettings(&config));
@@ -67,7 +152,9 @@ QStringList MainWindow::attachDataFile(const QString& path, bool createTables) {
     page->m_signalsTable->setTableName(DataFileFormat::kSignalsTable);
     page->m_signalsTable->open();
     page->resetLife();
-    page->m_chart->setTitleText(path);
+    // A connection string could carry more than the operator needs to see; the display form shows
+    // the file and its server.
+    page->m_chart->setTitleText(DataFileName::displayForm(path));
     page->m_chart->requestRepaint();
     return problems;
 }
@@ -80,12 +167,20 @@ void MainWindow::reportViewOnly(const QStringList& recordingProblems) {
 void MainWindow::openDataFile() {
     if (runActive(activeTester()))
         return;
-    const std::optional<FileDialogAnswer> answer =
-        m_prompts.openFile(MainWindowDialogs::openDataFile(m_docDataPath));
+    FileDialogSpec dialog = MainWindowDialogs::openDataFile(m_docDataPath);
+    dialog.extraButton = kServerButton;
+    const std::optional<FileDialogAnswer> answer = m_prompts.openFile(dialog);
     if (!answer)
         return;
-    attachDataFile(answer->path, false);
-    m_currentFile = answer->path;
+    QString path = answer->path;
+    if (answer->extraButtonChosen) {
+        const std::optional<QString> name = askServerFile("Open File on Server");
+        if (!name)
+            return;
+        path = *name;
+    }
+    attachDataFile(path, false);
+    m_currentFile = path;
     TesterPage* page = activeTester();
     page->m_startButton->setEnabled(false);
     loadRecordedFile(page);

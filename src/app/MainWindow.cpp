@@ -1,6 +1,7 @@
 #include "app/MainWindow.h"
 
 #include "about/AboutBox.h"
+#include "app/ServerJournals.h"
 #include "app/TesterPageView.h"
 #include "connection/CommunicationCommand.h"
 #include "connection/PortCatalog.h"
@@ -179,6 +180,7 @@ void MainWindow::startUp(const QStringList& parameters) {
         docs.mkpath("XLS");
     }
     createPortServices();
+    setUpServerJournals();
     m_report = std::make_unique<TemplateReport>(folders.templates);
     const IniFile config(configFileName());
     m_reportSettings = ReportSettings::fromConfig(config);
@@ -364,6 +366,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::onFirstShow() {
     loadPanelLayouts();
+    resumeLeftJournals();
     if (!m_fileToOpen.isEmpty())
         reportViewOnly(attachDataFile(m_fileToOpen, false));
 }
@@ -392,8 +395,10 @@ void MainWindow::savePanelLayouts() {
 
 void MainWindow::shutDown() {
     // Every run ends first, so nothing is recorded while an error box below is shown.
-    for (int n = 1; n <= testerCount(); ++n)
+    for (int n = 1; n <= testerCount(); ++n) {
         tester(n)->m_running = false;
+        tester(n)->setRecorder(nullptr);
+    }
     // A Config.ini that cannot be written is reported once; the data files are still closed and
     // the program still ends, so the operator is never left with a window that cannot close.
     try {
@@ -409,7 +414,7 @@ void MainWindow::shutDown() {
         if (page->m_connection->isConnected()) {
             page->m_signalsTable->close();
             page->m_lampsQuery->close();
-            page->m_connection->disconnectDatabase();
+            detachQuietly(*page->m_connection);
         }
     }
 }
@@ -419,5 +424,6 @@ void MainWindow::releasePages() {
     for (int n = 1; n <= testerCount(); ++n) {
         tester(n)->m_lineFields.clear();
         tester(n)->m_running = false;
+        tester(n)->setRecorder(nullptr);
     }
 }

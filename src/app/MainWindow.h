@@ -5,8 +5,11 @@
 
 #include <QMainWindow>
 #include <memory>
+#include <optional>
+#include <vector>
 
 class Clock;
+class DbConnection;
 class HtmlStatusBar;
 class IniFile;
 class PortCatalog;
@@ -16,6 +19,9 @@ class TemplateReport;
 class TesterView;
 class UsbMonitor;
 class Prompts;
+class ServerJournals;
+struct RecorderStatus;
+struct SignalRow;
 class QAction;
 class QMenu;
 class QStackedWidget;
@@ -78,6 +84,7 @@ public:
     void saveTesterSettings(int n, IniFile& configFile);
     void newDataFile();
     void openDataFile();
+    // A local path, or a connection string: the file is then made on its server.
     void createDataFile(const QString& path);
     // Attaches the active page to the file; returns what keeps a run from being recorded into it
     // (the page's Start stays off then), empty when nothing does.
@@ -121,6 +128,22 @@ private:
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
     void loadRecordedFile(TesterPage* page);
+    // The connection string of a file on a server, asked beside File > New and File > Open; the
+    // one chosen goes first in the servers Config.ini remembers. nullopt when cancelled.
+    std::optional<QString> askServerFile(const QString& caption);
+    bool serverFileExists(const QString& name);
+    static void detachQuietly(DbConnection& connection);
+    // Attaches the page anew to its file, whose server went away and came back since.
+    void reattachLostFile(TesterPage* page);
+    // Files on servers: runs record through the file's journal (ServerRecording.cpp).
+    void setUpServerJournals();
+    void showServerStatus(const QString& dataFile, const RecorderStatus& status);
+    void showRowsWritten(const QString& dataFile, const std::vector<SignalRow>& rows);
+    void startServerRecording(TesterPage* page);
+    // Waits briefly for the run's last readings; the journal keeps what the file has not taken.
+    void stopServerRecording(TesterPage* page);
+    // Says which journals an earlier run left with readings, and writes them in the background.
+    void resumeLeftJournals();
     QList<TesterView*> testerViews();
     // New, Open and Communication follow the latest updateActionStates, and are off whenever the
     // page shown has a run: the menu items are shared, the run is not.
@@ -142,6 +165,9 @@ private:
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<UsbMonitor> m_usbMonitor;
+    // Goes before the pages, whose recorders it may hold; what its journals hold stays for the
+    // next start.
+    std::unique_ptr<ServerJournals> m_serverJournals;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;

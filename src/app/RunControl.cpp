@@ -2,6 +2,7 @@
 #include "app/MainWindow.h"
 
 #include "datafile/DataFileFormat.h"
+#include "datafile/ServerUnreachable.h"
 #include "platform/BandChart.h"
 #include "platform/HtmlStatusBar.h"
 #include "platform/SerialPort.h"
@@ -47,9 +48,23 @@ void MainWindow::toggleRun(TesterPage* page) {
     page->m_chart->setTimeRange(page->m_timeStart, page->m_timeEnd);
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
         page->m_chart->clearSeries(lamp);
-    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        DataFileFormat::insertLampRow(*page->m_connection, lamp, page->serialNumberEdit(lamp)->text(),
-                                      m_clock.now());
+    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
+        const auto insert = [&] {
+            DataFileFormat::insertLampRow(*page->m_connection, lamp, page->serialNumberEdit(lamp)->text(),
+                                          m_clock.now());
+        };
+        try {
+            insert();
+        } catch (const ServerUnreachable&) {
+            // The attachment may date from before an outage of the file's server: a fresh one
+            // tells whether the server answers now.
+            if (lamp != 1)
+                throw;
+            reattachLostFile(page);
+            insert();
+        }
+    }
+    startServerRecording(page);
     undo.dismiss();
     page->m_chart->repaintNow();
     // Input that arrived during the start reaches the displays while the page is still stopped.
@@ -64,6 +79,7 @@ void MainWindow::stopRun(TesterPage* page) {
     page->m_startButton->setText("&Start");
     updateActionStates(true, page);
     page->onRunStopped();
+    stopServerRecording(page);
 }
 
 void MainWindow::updateActionStates(bool enabled, TesterPage* page) {

@@ -66,6 +66,10 @@ public:
     void cancel();
     bool isInserting() const { return m_inserting; }
 
+    // A row stored through another connection (a recorder's worker thread): the views learn of it
+    // as of a row posted here. Only on the table's own thread.
+    void announceRow(const QVariantList& row) { emit rowPosted(row); }
+
     // Suspends the refresh of the views over this table (the side grid) until the matching
     // enableControls(); calls nest.
     void disableControls();

@@ -13,12 +13,23 @@ struct FileDialogSpec {
     QString filter;        // Qt filter text, entries separated by ";;"
     QString defaultSuffix; // without the dot
     bool overwritePrompt = false;
+    // A button of the program's own beside Open/Save and Cancel (such as "Server..."); none when
+    // empty.
+    QString extraButton = {};
 };
 
 // Answer of a file dialog: the chosen path and the filter entry that was selected.
 struct FileDialogAnswer {
     QString path;
     int filterIndex = 0;
+    // The extra button was pressed instead of a file being chosen; path is empty then.
+    bool extraButtonChosen = false;
+};
+
+// Answer of a text prompt with an extra button.
+struct TextPromptAnswer {
+    QString text;
+    bool extraButtonChosen = false;
 };
 
 // A question with several buttons, answered by the index of the chosen button.
@@ -42,6 +53,17 @@ public:
     // One-line text prompt; nullopt when cancelled.
     virtual std::optional<QString> textPrompt(const QString& caption, const QString& label,
                                               const QString& initial) = 0;
+    // One-line text prompt with one more button beside OK and Cancel; nullopt when cancelled.
+    // Prompts that cannot show the button ask the plain question.
+    virtual std::optional<TextPromptAnswer> textPromptWithButton(const QString& caption, const QString& label,
+                                                                 const QString& initial,
+                                                                 const QString& extraButton) {
+        (void)extraButton;
+        const std::optional<QString> text = textPrompt(caption, label, initial);
+        if (!text)
+            return std::nullopt;
+        return TextPromptAnswer{*text};
+    }
     virtual std::optional<FileDialogAnswer> openFile(const FileDialogSpec& spec) = 0;
     virtual std::optional<FileDialogAnswer> saveFile(const FileDialogSpec& spec) = 0;
     // Button question; nullopt when closed without choosing.

@@ -14,6 +14,9 @@ public:
     bool confirm(const QString& text) override;
     std::optional<QString> textPrompt(const QString& caption, const QString& label,
                                       const QString& initial) override;
+    std::optional<TextPromptAnswer> textPromptWithButton(const QString& caption, const QString& label,
+                                                         const QString& initial,
+                                                         const QString& extraButton) override;
     std::optional<FileDialogAnswer> openFile(const FileDialogSpec& spec) override;
     std::optional<FileDialogAnswer> saveFile(const FileDialogSpec& spec) override;
     std::optional<int> choose(const ChoiceSpec& spec) override;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,10 +52,19 @@ QByteArray readRange(int descriptor, qint64 offset, qint64 length, const QString
 
 } // namespace
 
-JournalFile::JournalFile(const QString& path) : m_path(path) {
+JournalFile::JournalFile(const QString& path, const QString& dataFile) : m_path(path), m_dataFile(dataFile) {
     m_descriptor = open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
     if (m_descriptor < 0)
         throw journalError(path, "opened");
+    // Two recorders over one journal (the window and kandelo-cli record sharing a Data folder)
+    // would write readings twice or cut off each other's; the lock dies with its process.
+    if (flock(m_descriptor, LOCK_EX | LOCK_NB) != 0) {
+        const bool taken = errno == EWOULDBLOCK;
+        close(m_descriptor);
+        if (taken)
+            throw KandeloError(QString("The journal %1 is in use by another recorder").arg(path));
+        throw journalError(path, "locked");
+    }
     struct stat info {};
     if (fstat(m_descriptor, &info) != 0) {
         close(m_descriptor);
@@ -71,7 +81,9 @@ JournalFile::JournalFile(const QString& path) : m_path(path) {
         truncateToHeader();
         return;
     }
-    m_readOffset = QByteArray(ReadingJournal::kHeader).size();
+    if (!parsed.dataFile.isEmpty())
+        m_dataFile = parsed.dataFile;
+    m_readOffset = parsed.headerLength;
     m_length = parsed.validLength;
     if (m_length != content.size() && ftruncate(m_descriptor, m_length) != 0)
         throw journalError(path, "repaired");
@@ -144,7 +156,7 @@ void JournalFile::markWritten(long count) {
 }
 
 void JournalFile::truncateToHeader() {
-    const QByteArray header(ReadingJournal::kHeader);
+    const QByteArray header = ReadingJournal::header(m_dataFile);
     if (ftruncate(m_descriptor, 0) != 0)
         throw journalError(m_path, "emptied");
     writeAll(m_descriptor, header, 0, m_path);
@@ -153,4 +165,31 @@ void JournalFile::truncateToHeader() {
     m_length = header.size();
     m_readOffset = m_length;
     m_waiting = 0;
+}
+
+std::optional<JournalFile::Summary> JournalFile::summary(const QString& path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    // The header comes first; the readings after it are counted by their line ends, chunk by
+    // chunk, as a journal may have grown large while its server was away.
+    QByteArray chunk = file.read(kReadChunk);
+    const qint64 headerEnd = chunk.indexOf('\n');
+    const ReadingJournal::Parsed head = ReadingJournal::parse(chunk.left(headerEnd + 1));
+    if (headerEnd < 0 || !head.hasHeader)
+        return std::nullopt;
+    Summary found{head.dataFile, 0};
+    chunk.remove(0, headerEnd + 1);
+    for (; !chunk.isEmpty(); chunk = file.read(kReadChunk))
+        found.readings += static_cast<long>(chunk.count('\n'));
+    return found;
+}
+
+bool JournalFile::inUse(const QString& path) {
+    const int descriptor = open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0)
+        return false;
+    const bool taken = flock(descriptor, LOCK_SH | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    close(descriptor);
+    return taken;
 }

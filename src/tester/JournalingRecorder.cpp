@@ -22,9 +22,10 @@ void dropConnection(DbConnection& connection) {
 } // namespace
 
 JournalingRecorder::JournalingRecorder(const QString& dataFile, const DbCredentials& credentials,
-                                       const QString& journalPath, StatusCallback onStatus)
+                                       const QString& journalPath, StatusCallback onStatus,
+                                       RowsCallback onWritten)
     : m_dataFile(dataFile), m_credentials(credentials), m_onStatus(std::move(onStatus)),
-      m_journal(journalPath) {
+      m_onWritten(std::move(onWritten)), m_journal(journalPath, dataFile) {
     m_waitingAtStart = m_journal.waiting();
     m_status.waiting = m_waitingAtStart;
     m_worker = std::thread([this] { run(); });
@@ -135,6 +136,8 @@ bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten
             status.problem.clear();
             status.recorded += static_cast<long>(batch.size());
         });
+        if (m_onWritten)
+            m_onWritten(batch);
         return true;
     } catch (const ServerUnreachable& error) {
         // The last commit may or may not have happened: the next connection looks before writing.
@@ -161,6 +164,8 @@ bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten
                     m_journal.markWritten(1);
                     ++status.recorded;
                 });
+                if (m_onWritten)
+                    m_onWritten({row});
             } catch (const ServerUnreachable&) {
                 checkWritten = true;
                 return false;

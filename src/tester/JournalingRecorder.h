@@ -34,6 +34,7 @@ struct RecorderStatus {
 class JournalingRecorder final : public ReadingRecorder {
 public:
     using StatusCallback = std::function<void(const RecorderStatus&)>;
+    using RowsCallback = std::function<void(const std::vector<SignalRow>&)>;
 
     static constexpr std::chrono::milliseconds kRetryInterval{1000};
     // A server that does not answer holds up the worker no longer than this, so that stopping
@@ -42,9 +43,10 @@ public:
     // Readings written to the file in one transaction when many wait.
     static constexpr long kBatchSize = 500;
 
-    // onStatus, when given, is called on the worker thread after every change of the status.
+    // onStatus, when given, is called on the worker thread after every change of the status;
+    // onWritten, when given, on the worker thread with the rows of each commit, in order.
     JournalingRecorder(const QString& dataFile, const DbCredentials& credentials, const QString& journalPath,
-                       StatusCallback onStatus = {});
+                       StatusCallback onStatus = {}, RowsCallback onWritten = {});
     // Stops the worker; what it has not written stays in the journal, and an empty journal goes.
     ~JournalingRecorder() override;
 
@@ -67,6 +69,7 @@ private:
     const QString m_dataFile;
     const DbCredentials m_credentials;
     const StatusCallback m_onStatus;
+    const RowsCallback m_onWritten;
     JournalFile m_journal;
     long m_waitingAtStart = 0;
 

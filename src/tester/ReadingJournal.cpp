@@ -10,6 +10,16 @@ namespace ReadingJournal {
 const char* const kHeader = "kandelo reading journal 1\n";
 
 namespace {
+const char* const kNamedHeaderStart = "kandelo reading journal 2 ";
+}
+
+QByteArray header(const QString& dataFile) {
+    if (dataFile.isEmpty())
+        return kHeader;
+    return kNamedHeaderStart + dataFile.toUtf8().toPercentEncoding() + '\n';
+}
+
+namespace {
 // What the reading path gives as a value text: digits, a sign, a point, an exponent.
 const QRegularExpression kValuePattern(R"(^-?[0-9]+(\.[0-9]+)?(E[0-9]+)?$)");
 // A row as the file keeps it: the time, and each value in tenths (the columns are DECIMAL(5,1)).
@@ -35,11 +45,21 @@ Parsed parse(const QByteArray& text, bool header) {
     Parsed parsed;
     qint64 position = 0;
     if (header) {
-        const QByteArray expected(kHeader);
-        if (!text.startsWith(expected))
+        if (text.startsWith(kHeader)) {
+            position = QByteArray(kHeader).size();
+        } else if (text.startsWith(kNamedHeaderStart)) {
+            const qint64 end = text.indexOf('\n');
+            if (end < 0)
+                return parsed;
+            const qint64 nameStart = QByteArray(kNamedHeaderStart).size();
+            parsed.dataFile =
+                QString::fromUtf8(QByteArray::fromPercentEncoding(text.mid(nameStart, end - nameStart)));
+            position = end + 1;
+        } else {
             return parsed;
+        }
         parsed.hasHeader = true;
-        position = expected.size();
+        parsed.headerLength = position;
     }
     parsed.validLength = position;
     while (position < text.size()) {

@@ -3,15 +3,21 @@
 #include "datafile/SignalRows.h"
 
 #include <QByteArray>
+#include <QString>
 #include <vector>
 
 // The text of the local journal that keeps readings the data file has not taken yet: a header
-// line, then one line a reading (its time with enough digits to read back the same double, then
-// the five value texts, separated by spaces). Appending a line never changes what is before it,
+// line naming the data file, then one line a reading (its time with enough digits to read back the same
+// double, then the five value texts, separated by spaces). Appending a line never changes what is before it,
 // so a file cut anywhere by a crash still reads up to its last whole line. Pure: no file work.
 namespace ReadingJournal {
 
+// The header of journals written before they named their data file; still read.
 extern const char* const kHeader;
+
+// The header of a journal for dataFile (kHeader when dataFile is empty). The name is percent
+// encoded, so that any path or connection string stays on the one line.
+QByteArray header(const QString& dataFile);
 
 // The line of one reading, with its line end. Value texts come from the reading path and hold no
 // space or line end.
@@ -19,6 +25,9 @@ QByteArray line(const SignalRow& row);
 
 struct Parsed {
     bool hasHeader = false;
+    // The data file named in the header; empty for a journal that names none.
+    QString dataFile;
+    qint64 headerLength = 0;
     std::vector<SignalRow> rows;
     // Bytes from the start through the last whole, valid line: where the next line belongs. A torn
     // or damaged line and anything after it are not kept.

@@ -440,6 +440,11 @@ void TesterPage::checkSilence() {
         showAlarms();
 }
 
+void TesterPage::setAlarm(PageAlarms::Kind kind, const QString& text) {
+    if (text.isEmpty() ? m_alarms.clear(kind) : m_alarms.raise(kind, text))
+        showAlarms();
+}
+
 void TesterPage::showAlarms() {
     m_statusLight->setAlarm(!m_alarms.isEmpty());
     emit alarmsChanged();

@@ -92,8 +92,12 @@ public:
     // What the life timer does a few times a second during a run; tests call it directly.
     void checkLife();
 
-    // Where readings of a run are recorded: the page's readings table unless a test says otherwise.
-    void setRecorder(ReadingRecorder* recorder) { m_recorder = recorder; }
+    // Where readings of a run are recorded: the page's readings table unless told otherwise; null
+    // goes back to the table.
+    void setRecorder(ReadingRecorder* recorder) { m_recorder = recorder ? recorder : m_tableRecorder.get(); }
+    // Raises the alarm of that kind with text, or clears it when text is empty; for alarms whose
+    // cause lies outside the page, such as the server of its file.
+    void setAlarm(PageAlarms::Kind kind, const QString& text);
 
     // The reading path.
     void onSerialDataAvailable(quint16 count);

@@ -26,6 +26,17 @@ std::optional<QString> ScriptedPrompts::textPrompt(const QString& caption, const
     return takeOr<std::optional<QString>>(textAnswers, std::nullopt);
 }
 
+std::optional<TextPromptAnswer> ScriptedPrompts::textPromptWithButton(const QString& caption, const QString&,
+                                                                      const QString&, const QString&) {
+    textCaptions.append(caption);
+    if (takeOr(textButtonPresses, false))
+        return TextPromptAnswer{QString(), true};
+    const std::optional<QString> text = takeOr<std::optional<QString>>(textAnswers, std::nullopt);
+    if (!text)
+        return std::nullopt;
+    return TextPromptAnswer{*text};
+}
+
 std::optional<FileDialogAnswer> ScriptedPrompts::openFile(const FileDialogSpec& spec) {
     fileDialogs.push_back(spec);
     return takeOr<std::optional<FileDialogAnswer>>(fileAnswers, std::nullopt);

@@ -20,6 +20,9 @@ public:
 
     std::deque<bool> confirmAnswers;
     std::deque<std::optional<QString>> textAnswers;
+    // For a text prompt with an extra button: true presses the button, false (or none left) takes
+    // the next of textAnswers.
+    std::deque<bool> textButtonPresses;
     std::deque<std::optional<FileDialogAnswer>> fileAnswers;
     std::deque<std::optional<int>> choiceAnswers;
     // Called with the dialog shown modally; returns its result code.
@@ -29,6 +32,9 @@ public:
     bool confirm(const QString& text) override;
     std::optional<QString> textPrompt(const QString& caption, const QString& label,
                                       const QString& initial) override;
+    std::optional<TextPromptAnswer> textPromptWithButton(const QString& caption, const QString& label,
+                                                         const QString& initial,
+                                                         const QString& extraButton) override;
     std::optional<FileDialogAnswer> openFile(const FileDialogSpec& spec) override;
     std::optional<FileDialogAnswer> saveFile(const FileDialogSpec& spec) override;
     std::optional<int> choose(const ChoiceSpec& spec) override;

@@ -1,5 +1,6 @@
 #include "tester/ReadingJournal.h"
 #include "tester/JournalFile.h"
+#include "util/KandeloError.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -104,4 +105,52 @@ TEST(JournalFile, leavesAForeignFileAlone) {
     EXPECT_ANY_THROW(JournalFile journal(path));
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), "precious notes\n");
+}
+
+// A journal found after a crash must say where its readings belong, whatever characters the
+// name holds; journals written before they named their file are still read.
+TEST(JournalFile, namesItsDataFileAcrossRestartsAndEmptying) {
+    QTemporaryDir dir;
+    const QString names[] = {"127.0.0.1/3050:/srv/a run%20 x\n.fdb", "/home/lab/Data/run.fdb"};
+    for (const QString& name : names) {
+        SCOPED_TRACE(name.toStdString());
+        const QString path = dir.filePath("named.journal");
+        {
+            JournalFile journal(path, name);
+            journal.append(row(1));
+            journal.append(row(2));
+        }
+        const auto found = JournalFile::summary(path);
+        ASSERT_TRUE(found.has_value());
+        EXPECT_EQ(found->dataFile, name);
+        EXPECT_EQ(found->readings, 2);
+        JournalFile reopened(path);
+        EXPECT_EQ(reopened.dataFile(), name);
+        EXPECT_EQ(reopened.oldest(5), (std::vector<SignalRow>{row(1), row(2)}));
+        reopened.markWritten(2);
+        EXPECT_EQ(JournalFile::summary(path)->dataFile, name);
+        QFile::remove(path);
+    }
+    const QString old = dir.filePath("old.journal");
+    QFile file(old);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(journalOf({row(1)}));
+    file.close();
+    EXPECT_EQ(JournalFile::summary(old)->dataFile, QString());
+    EXPECT_EQ(JournalFile::summary(old)->readings, 1);
+    EXPECT_EQ(JournalFile(old).oldest(5), std::vector<SignalRow>{row(1)});
+    EXPECT_FALSE(JournalFile::summary(dir.filePath("missing.journal")).has_value());
+}
+
+// A second recorder over a journal in use would write its readings twice.
+TEST(JournalFile, isOpenOnceAtATime) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("busy.journal");
+    {
+        JournalFile journal(path, "lab:/srv/run.fdb");
+        EXPECT_TRUE(JournalFile::inUse(path));
+        EXPECT_THROW(JournalFile second(path), KandeloError);
+    }
+    EXPECT_FALSE(JournalFile::inUse(path));
+    EXPECT_NO_THROW(JournalFile again(path));
 }
