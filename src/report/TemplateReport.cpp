@@ -1,5 +1,6 @@
 #include "report/TemplateReport.h"
 
+#include "report/ProgressReportSource.h"
 #include "report/XlsxReport.h"
 #include "report/xls/XlsReport.h"
 #include "util/KandeloError.h"
@@ -7,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <optional>
 
 namespace {
 
@@ -26,19 +28,23 @@ TemplateFormat formatOf(const QString& path) {
 
 } // namespace
 
-void TemplateReport::run() {
+void TemplateReport::run(WorkProgress* progress) {
     QString path = QDir(m_templateFolder).filePath(m_templateFile);
     if (!QFileInfo(path).isFile())
         throw KandeloError(
             QStringLiteral("Cannot find the report template %1").arg(QDir::toNativeSeparators(path)));
     if (!m_source)
         throw KandeloError(QStringLiteral("The report has no data source"));
+    std::optional<ProgressReportSource> counted;
+    if (progress)
+        counted.emplace(*m_source, *progress);
+    ReportDataSource& source = counted ? static_cast<ReportDataSource&>(*counted) : *m_source;
     switch (formatOf(path)) {
     case TemplateFormat::Package:
-        XlsxReport::fill(path, m_outputFile, *m_source, m_values);
+        XlsxReport::fill(path, m_outputFile, source, m_values);
         return;
     case TemplateFormat::CompoundFile:
-        XlsReport::fill(path, m_outputFile, *m_source, m_values);
+        XlsReport::fill(path, m_outputFile, source, m_values);
         return;
     case TemplateFormat::Unknown:
         break;
