@@ -66,6 +66,7 @@ bool LongWork::run(QWidget* window, const QString& caption, const std::function<
     QObject::connect(&refresh, &QTimer::timeout, &dialog, &WorkProgressDialog::refresh);
     QTimer::singleShot(kShowAfterMs, &dialog, [&] {
         if (worker->isRunning()) {
+            dialog.refresh();
             dialog.show();
             refresh.start();
         }

@@ -37,16 +37,16 @@ std::array<QString, LampLifeTracker::kLamps> readSerialNumbers(DbConnection& con
     return numbers;
 }
 
-void feedReadings(DbConnection& connection, LampLifeTracker& tracker) {
+void feedReadings(DbConnection& connection, LampLifeTracker& tracker, WorkProgress* progress) {
     ReadingScan::forEach(
         connection, ReadingScan::Order::ByTime,
-        [&](double time, const ReadingScan::LampValues& values) { tracker.addReading(time, values); });
+        [&](double time, const ReadingScan::LampValues& values) { tracker.addReading(time, values); }, progress);
 }
 
-std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings) {
+std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings, WorkProgress* progress) {
     const auto numbers = readSerialNumbers(connection);
     LampLifeTracker tracker(settings);
-    feedReadings(connection, tracker);
+    feedReadings(connection, tracker, progress);
     std::vector<FileLamp> lamps;
     for (int channel = 1; channel <= LampLifeTracker::kLamps; ++channel)
         lamps.push_back({connection.database(), channel, numbers[channel - 1], tracker.lamp(channel)});

@@ -8,6 +8,7 @@
 #include <vector>
 
 class DbConnection;
+class WorkProgress;
 
 // One lamp of a data file, as the life statistics see it.
 struct FileLamp {
@@ -29,10 +30,11 @@ void requireDataFile(DbConnection& connection);
 std::array<QString, LampLifeTracker::kLamps> readSerialNumbers(DbConnection& connection);
 
 // Feeds every reading with a time, in time order, to the tracker through one forward cursor.
-void feedReadings(DbConnection& connection, LampLifeTracker& tracker);
+void feedReadings(DbConnection& connection, LampLifeTracker& tracker, WorkProgress* progress = nullptr);
 
 // The five lamps of an attached data file.
-std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings);
+std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings,
+                                WorkProgress* progress = nullptr);
 
 // Failed lamps at their life, burning ones at their burn time, in hours; not-fitted lamps are left
 // out.

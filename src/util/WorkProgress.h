@@ -23,6 +23,8 @@ public:
     void setTotal(qint64 readings) { m_total.store(readings, std::memory_order_relaxed); }
     qint64 total() const { return m_total.load(std::memory_order_relaxed); }
     qint64 done() const { return m_done.load(std::memory_order_relaxed); }
+    // A work that passes over the readings more than once counts each pass from zero.
+    void beginPass() { m_done.store(0, std::memory_order_relaxed); }
 
     // Counts readings done, from the working thread only; throws WorkCancelled, at most
     // kCheckInterval readings after Cancel was asked for.
