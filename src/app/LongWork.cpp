@@ -11,8 +11,19 @@
 #include <QTimer>
 #include <exception>
 #include <memory>
+#include <sys/resource.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 
 namespace {
+
+// The work gives way to the window's thread, which stamps and records the readings of running
+// pages: on a busy machine a worker of equal weight would delay them. A niceness of its own for
+// the worker thread only (Linux keeps one per thread); it still gets the time nobody else wants.
+void yieldToTheWindow() {
+    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
+    ::setpriority(PRIO_PROCESS, thread, ::getpriority(PRIO_PROCESS, thread) + 10);
+}
 
 // Holds a close of the window back while work runs on its behalf, and asks the work to stop.
 class CloseToCancel : public QObject {
@@ -47,6 +58,7 @@ bool LongWork::run(QWidget* window, const QString& caption, const std::function<
     WorkProgress progress;
     std::exception_ptr failure;
     std::unique_ptr<QThread> worker(QThread::create([&] {
+        yieldToTheWindow();
         try {
             work(progress);
         } catch (...) {

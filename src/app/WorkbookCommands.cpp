@@ -55,11 +55,11 @@ private:
 // and Cancel; false when cancelled, and then the target is as it was.
 bool writeWorkbook(QWidget* window, CommandConnection& source, WorkbookFormat format, const QString& target) {
     auto sink = createWorkbookSink(format, target);
-    TableReadings readings(source.table);
-    const qint64 total = source.table.recordCount();
     return LongWork::run(window, QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()),
                          [&](WorkProgress& progress) {
-                             progress.setTotal(total);
+                             // Counting the rows is a pass over the table: it belongs to the work.
+                             TableReadings readings(source.table);
+                             progress.setTotal(readings.count());
                              writeExportedWorkbook(readings, source.lamps, *sink, perSheetRecordLimit(format),
                                                    &progress);
                          });

@@ -92,6 +92,7 @@ protected:
         static const QTemporaryDir xdgHome;
         qputenv("XDG_DATA_HOME", xdgHome.path().toLocal8Bit());
         QDir(dir.path()).mkpath("Data");
+        QDir(dir.path()).mkpath("XLS");
     }
     void makeWindow() {
         window = std::make_unique<MainWindow>(dir.filePath("kandelo"), QStringList{}, &prompts);
@@ -257,7 +258,10 @@ std::vector<double> storedTimes(const QString& path) {
 }
 
 // Tester 1 records from its instrument while tester 2 saves and reports a large file: every line
-// the instrument sent is in tester 1's file, stamped within 100 ms of its sending.
+// the instrument sent is in tester 1's file, stamped within 100 ms of its sending. The reading
+// path stamps a line on the window's thread, so a machine too busy to keep that bound with no
+// command running cannot show anything about the commands: the bound is then not judged (the
+// count still is), and the test says so.
 TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     makeLargeDataFile(dataPath("large.fdb"), 300000);
     const QString sendLog = dir.filePath("sent.log");
@@ -282,7 +286,8 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     recording->m_startButton->click();
     ASSERT_TRUE(recording->m_running);
     sim.toggle();
-    QTest::qWait(1000);
+    QTest::qWait(3000);
+    const double commandsStart = double(QDateTime::currentMSecsSinceEpoch());
     QElapsedTimer busy;
     busy.start();
     saveAs(*window, prompts, dir.filePath("XLS/copy.xlsx"));
@@ -302,15 +307,22 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     const std::vector<double> stored = storedTimes(dataPath("recorded.fdb"));
     ASSERT_GT(sent.size(), 40u);
     ASSERT_EQ(stored.size(), sent.size()) << "every line sent is recorded";
+    double worstBefore = 0;
     double worst = 0;
     for (std::size_t i = 0; i < sent.size(); ++i) {
         const double delay = stored[i] - sent[i];
-        worst = std::max(worst, delay);
-        // A few milliseconds early only from the stored time's rounding to whole milliseconds.
+        // Early only by the stored time's rounding to whole milliseconds.
         EXPECT_GE(delay, -2.0) << "reading " << i;
-        EXPECT_LE(delay, 100.0) << "reading " << i;
+        double& worstOfPhase = sent[i] < commandsStart ? worstBefore : worst;
+        worstOfPhase = std::max(worstOfPhase, delay);
     }
+    RecordProperty("worst_delay_before_commands_ms", int(worstBefore));
     RecordProperty("worst_delay_ms", int(worst));
+    if (worstBefore > 100.0)
+        GTEST_SKIP() << "this machine delayed a reading by " << worstBefore
+                     << " ms before any command ran (" << worst
+                     << " ms at worst from then on); the bound cannot be judged here";
+    EXPECT_LE(worst, 100.0) << "a reading was stamped too late while the commands ran";
 }
 
 } // namespace

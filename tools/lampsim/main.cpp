@@ -298,13 +298,14 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        // Taken before the write: the receiver may stamp the line before this process runs again.
+        // A receiver's clock is compared with these, so they are wall-clock times.
+        const auto sendTime = std::chrono::system_clock::now().time_since_epoch();
         if (sender.send(good + ending)) {
             if (sendLog) {
-                // A receiver's clock is compared with these, so they are wall-clock times.
-                const auto now = std::chrono::system_clock::now().time_since_epoch();
                 std::fprintf(sendLog, "%lld\n",
                              static_cast<long long>(
-                                 std::chrono::duration_cast<std::chrono::microseconds>(now).count()));
+                                 std::chrono::duration_cast<std::chrono::microseconds>(sendTime).count()));
                 std::fflush(sendLog);
             }
             ++sent;
