@@ -126,7 +126,9 @@ int main(int argc, char** argv) {
             WorkProgress progress;
             command.work(source, path, progress);
         });
-        std::printf("  %.2f s per million readings\n", m.seconds * 1e6 / double(readings));
+        // Wall time depends on what else the machine runs; CPU time is the work's own.
+        std::printf("  per million readings: wall %.2f s, cpu %.2f s\n", m.seconds * 1e6 / double(readings),
+                    m.cpuSeconds * 1e6 / double(readings));
         std::fflush(stdout);
         QFile::remove(target);
         measure("  (cancelled halfway)", target,

@@ -37,6 +37,14 @@ std::array<QString, LampLifeTracker::kLamps> readSerialNumbers(DbConnection& con
     return numbers;
 }
 
+qint64 readingCount(DbConnection& connection) {
+    fb::Cursor count(connection.attachment(),
+                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SIGNAL_TIME IS NOT NULL")
+                         .arg(QString::fromLatin1(DataFileFormat::kSignalsTable)),
+                     fb::TransactionKind::Read);
+    return static_cast<qint64>(count.row().asDouble(0));
+}
+
 void feedReadings(DbConnection& connection, LampLifeTracker& tracker, WorkProgress* progress) {
     ReadingScan::forEach(
         connection, ReadingScan::Order::ByTime,

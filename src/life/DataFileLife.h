@@ -24,6 +24,10 @@ namespace DataFileLife {
 // Throws KandeloError naming the file when it has no SIGNALS table: not one of our data files.
 void requireDataFile(DbConnection& connection);
 
+// The readings with a time, the ones a pass over the file visits; a pass of its own through the
+// engine's count.
+qint64 readingCount(DbConnection& connection);
+
 // The SN of each channel's last LAMPS row, trimmed, in the order the lamps query returns them (as
 // File > Open fills the serial-number boxes); empty where a channel has no row or there is no
 // LAMPS table.
