@@ -8,6 +8,7 @@
 #include "platform/ErrorGuard.h"
 #include "platform/Prompts.h"
 #include "util/KandeloError.h"
+#include "util/WorkProgress.h"
 
 #include <QClipboard>
 #include <QFile>
@@ -16,11 +17,13 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QLocale>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
 #include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
 
@@ -64,9 +67,16 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, const LifeSettings& se
     m_copyButton = new QPushButton("&Copy", this);
     m_saveButton = new QPushButton("Save as &CSV...", this);
     m_progress = new QProgressBar(this);
-    m_progress->setRange(0, 0); // how long a file takes is not known beforehand
+    m_progress->setRange(0, 100);
     m_progress->setAccessibleName("Reading");
     m_progress->hide();
+    m_cancelButton = new QPushButton("Cancel", this);
+    m_cancelButton->setAccessibleName("Cancel reading");
+    m_cancelButton->hide();
+    connect(m_cancelButton, &QPushButton::clicked, this, [this] { cancelReading(); });
+    m_progressTimer = new QTimer(this);
+    m_progressTimer->setInterval(200);
+    connect(m_progressTimer, &QTimer::timeout, this, [this] { showReadingProgress(); });
     connect(m_addButton, &QPushButton::clicked, this, [this] { guarded(m_prompts, [&] { chooseFile(); }); });
     connect(m_copyButton, &QPushButton::clicked, this, [this] { guarded(m_prompts, [&] { copyTable(); }); });
     connect(m_saveButton, &QPushButton::clicked, this, [this] { guarded(m_prompts, [&] { saveCsv(); }); });
@@ -74,6 +84,7 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, const LifeSettings& se
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(m_addButton);
     buttons->addWidget(m_progress, 1);
+    buttons->addWidget(m_cancelButton);
     buttons->addStretch();
     buttons->addWidget(m_copyButton);
     buttons->addWidget(m_saveButton);
@@ -90,6 +101,8 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, const LifeSettings& se
 
 LifeWindow::~LifeWindow() {
     if (m_reader) {
+        // A file of millions of readings would otherwise keep the closing window waiting.
+        m_readProgress->cancel();
         m_reader->disconnect(this);
         m_reader->wait();
         delete m_reader;
@@ -115,23 +128,36 @@ void LifeWindow::addFile(const QString& path) {
 
 void LifeWindow::readNext() {
     if (m_queue.isEmpty()) {
+        m_progressTimer->stop();
         m_progress->hide();
+        m_cancelButton->hide();
         return;
     }
     const QString path = m_queue.takeFirst();
-    m_progress->setFormat(path);
+    m_readingFile = path;
     m_progress->setToolTip("Reading " + path);
+    m_progress->setValue(0);
     m_progress->show();
+    m_cancelButton->setEnabled(true);
+    m_cancelButton->show();
     m_result = ReadResult();
-    m_reader = QThread::create([this, path, settings = m_settings, credentials = m_credentials] {
-        // Only m_result is touched here; the window reads it once the thread has finished.
+    m_readProgress = std::make_unique<WorkProgress>();
+    showReadingProgress();
+    m_progressTimer->start();
+    m_reader = QThread::create([this, path, settings = m_settings, credentials = m_credentials,
+                                progress = m_readProgress.get()] {
+        // Only m_result and the progress are touched here; the window reads the result once the
+        // thread has finished.
         try {
             DbConnection connection;
             connection.setDatabase(path);
             connection.setCredentials(credentials);
             connection.connectDatabase();
             DataFileLife::requireDataFile(connection);
-            m_result.lamps = DataFileLife::readLamps(connection, settings);
+            progress->setTotal(DataFileLife::readingCount(connection));
+            m_result.lamps = DataFileLife::readLamps(connection, settings, progress);
+        } catch (const WorkCancelled&) {
+            m_result.cancelled = true;
         } catch (const std::exception& error) {
             m_result.error = errorMessage(error);
         }
@@ -140,7 +166,7 @@ void LifeWindow::readNext() {
         guarded(m_prompts, [&] {
             m_reader->deleteLater();
             m_reader = nullptr;
-            if (m_result.error.isEmpty()) {
+            if (m_result.error.isEmpty() && !m_result.cancelled) {
                 m_files.append(path);
                 m_lamps.insert(m_lamps.end(), m_result.lamps.begin(), m_result.lamps.end());
                 showLamps();
@@ -153,6 +179,23 @@ void LifeWindow::readNext() {
         });
     });
     m_reader->start();
+}
+
+void LifeWindow::cancelReading() {
+    m_queue.clear();
+    if (m_readProgress)
+        m_readProgress->cancel();
+    m_cancelButton->setEnabled(false);
+}
+
+void LifeWindow::showReadingProgress() {
+    if (!m_readProgress)
+        return;
+    const qint64 total = m_readProgress->total();
+    const qint64 done = m_readProgress->done();
+    m_progress->setValue(total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0);
+    m_progress->setFormat(QStringLiteral("%1: %p%, %2 readings")
+                              .arg(QFileInfo(m_readingFile).fileName(), QLocale().toString(done)));
 }
 
 void LifeWindow::showLamps() {

@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <QWidget>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -16,10 +17,13 @@ class QProgressBar;
 class QPushButton;
 class QTableWidget;
 class QThread;
+class QTimer;
+class WorkProgress;
 
 // Lamp life over one or several data files: the lamps, the Weibull fit and the failures on
 // Weibull paper. Files are read one after another on a thread of their own, each through an
-// attachment of its own, so the window and the pages go on while a large file is read.
+// attachment of its own, so the window and the pages go on while a large file is read; the bar
+// shows how far, and Cancel (or closing the window) stops it.
 class LifeWindow : public QWidget {
     Q_OBJECT
 public:
@@ -46,6 +50,8 @@ public:
     QPushButton* m_copyButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QProgressBar* m_progress = nullptr;
+    // Stops the file being read and forgets the files waiting.
+    QPushButton* m_cancelButton = nullptr;
 
 signals:
     // A file was read (or failed) and the window shows what is known now.
@@ -55,7 +61,10 @@ private:
     struct ReadResult {
         std::vector<FileLamp> lamps;
         QString error;
+        bool cancelled = false;
     };
+    void cancelReading();
+    void showReadingProgress();
     void readNext();
     void onFileRead();
     void showLamps();
@@ -69,6 +78,9 @@ private:
     QStringList m_queue;
     QStringList m_files;
     QThread* m_reader = nullptr;
+    QString m_readingFile;
+    std::unique_ptr<WorkProgress> m_readProgress; // of the file being read
+    QTimer* m_progressTimer = nullptr;
     ReadResult m_result;
     std::vector<FileLamp> m_lamps;
     std::optional<WeibullEstimate> m_fit;

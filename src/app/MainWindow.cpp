@@ -245,8 +245,6 @@ void MainWindow::addTesterPage() {
         guarded(m_prompts, [&] { onUsbPortsRemoved({PortMap::comName(page->m_serialPort->comNumber())}); });
     });
     m_testerViews.push_back(std::make_unique<TesterPageView>(*this, page));
-    m_reportPages.push_back(
-        std::make_unique<DataFileReportPage>(*page->m_signalsTable, *page->m_lampsQuery, m_reportSettings));
     connect(page->m_startButton, &QPushButton::clicked, this,
             [this, page] { guarded(m_prompts, [&] { toggleRun(page); }); });
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);

@@ -14,7 +14,6 @@ class HtmlStatusBar;
 class IniFile;
 class PortCatalog;
 class PortMap;
-class DataFileReportPage;
 class TemplateReport;
 class TesterView;
 class UsbMonitor;
@@ -171,7 +170,6 @@ private:
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;
-    std::vector<std::unique_ptr<DataFileReportPage>> m_reportPages;
     ReportSettings m_reportSettings; // read at start
     // Pages whose run is being started; a second press meanwhile must not start it twice.
     QList<TesterPage*> m_starting;

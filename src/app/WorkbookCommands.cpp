@@ -1,6 +1,8 @@
 // The two workbook commands of the main window: Export to Excel and Save As.
 
+#include "app/CommandConnection.h"
 #include "app/ExportFormatDialog.h"
+#include "app/LongWork.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowDialogs.h"
 #include "datafile/DataFileFormat.h"
@@ -16,7 +18,9 @@
 #include "platform/Prompts.h"
 #include "tester/TesterPage.h"
 #include "util/IniFile.h"
+#include "util/WorkProgress.h"
 
+#include <QFileInfo>
 #include <QScopeGuard>
 
 namespace {
@@ -47,28 +51,27 @@ private:
     std::shared_ptr<BusyCursor> m_cursor;
 };
 
-// Writes the workbook of the data file at `path` into the XLS folder below `docDataPath`, through
-// a connection of the export's own that is released however the export ends.
-void exportDataFile(const QString& path, const QString& docDataPath, const IniFile& config, Prompts& prompts,
-                    QWidget* parent) {
-    // Declared before the table and the query, so that both are released before it detaches.
-    DbConnection connection;
-    connection.setDatabase(path);
-    connection.setCredentials(DbCredentials::fromSettings(&config));
-    connection.connectDatabase();
-    DbTable table(&connection);
-    table.setTableName(DataFileFormat::kSignalsTable);
-    DbQuery query(&connection);
-    query.setSql(DataFileFormat::kLampsQuerySql);
-    table.open();
-    LampsList lamps = readLamps(query);
+// Writes the workbook of the file behind `source` to `target` on a worker thread, with progress
+// and Cancel; false when cancelled, and then the target is as it was.
+bool writeWorkbook(QWidget* window, CommandConnection& source, WorkbookFormat format, const QString& target) {
+    auto sink = createWorkbookSink(format, target);
+    return LongWork::run(window, QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()),
+                         [&](WorkProgress& progress) {
+                             // Counting the rows is a pass over the table: it belongs to the work.
+                             TableReadings readings(source.table);
+                             progress.setTotal(readings.count());
+                             writeExportedWorkbook(readings, source.lamps, *sink, perSheetRecordLimit(format),
+                                                   &progress);
+                         });
+}
 
+// Writes the workbook of the data file at `path` into the XLS folder below `docDataPath`; false
+// when the operator cancelled the writing.
+bool exportDataFile(const QString& path, const QString& docDataPath, const IniFile& config, Prompts& prompts,
+                    QWidget* parent) {
+    CommandConnection source(path, config);
     const WorkbookFormat format = askExportFormat(prompts, parent);
-    auto sink = createWorkbookSink(format, exportTargetPath(docDataPath, path, format));
-    TableReadings readings(table);
-    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(format));
-    table.close();
-    connection.disconnectDatabase();
+    return writeWorkbook(parent, source, format, exportTargetPath(docDataPath, path, format));
 }
 
 } // namespace
@@ -94,8 +97,7 @@ void MainWindow::exportWorkbook() {
     const auto finalStatus = qScopeGuard([&] {
         m_statusBar->setPanelText(statusMarkup(saved ? "Export completed ..." : "Export failed ..."));
     });
-    exportDataFile(path, m_docDataPath, IniFile(configFileName()), m_prompts, this);
-    saved = true;
+    saved = exportDataFile(path, m_docDataPath, IniFile(configFileName()), m_prompts, this);
 }
 
 void MainWindow::saveAs() {
@@ -108,11 +110,6 @@ void MainWindow::saveAs() {
     TesterPage* page = activeTester();
     CommandsSuspended suspended(*this, page);
     suspended.showHourglass();
-    // The grid keeps showing its rows instead of following the walk; it is re-attached however
-    // the walk ends.
-    DbTable::ControlsDisabled detached(*page->m_signalsTable);
-    auto sink = createWorkbookSink(format, answer->path);
-    LampsList lamps = readLamps(*page->m_lampsQuery);
-    TableReadings readings(*page->m_signalsTable);
-    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(format));
+    CommandConnection source(page->m_connection->database(), IniFile(configFileName()));
+    writeWorkbook(this, source, format, answer->path);
 }

@@ -3,6 +3,7 @@
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/FbAttachment.h"
+#include "util/WorkProgress.h"
 
 namespace ReadingScan {
 
@@ -15,7 +16,10 @@ QString readingsSql(Order order) {
 }
 
 void forEach(DbConnection& connection, Order order,
-             const std::function<void(double time, const LampValues& values)>& visit) {
+             const std::function<void(double time, const LampValues& values)>& visit,
+             WorkProgress* progress) {
+    if (progress)
+        progress->beginPass();
     LampValues values;
     for (fb::Cursor cursor(connection.attachment(), readingsSql(order), fb::TransactionKind::SnapshotRead);
          !cursor.atEnd(); cursor.next()) {
@@ -27,6 +31,8 @@ void forEach(DbConnection& connection, Order order,
                 values[lamp] = row.asDouble(lamp + 1);
         }
         visit(row.asDouble(0), values);
+        if (progress)
+            progress->advance();
     }
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 class DbConnection;
+class WorkProgress;
 
 // The readings of a data file, fetched through one forward cursor and handed on one at a time, so
 // that work over millions of them holds only the reading at hand.
@@ -24,8 +25,10 @@ enum class Order {
 // a time line.
 QString readingsSql(Order order);
 
-// Calls visit(time, values) for every reading with a time.
+// Calls visit(time, values) for every reading with a time. With `progress`, the scan is a pass of
+// its own there and ends by WorkCancelled when the operator cancels.
 void forEach(DbConnection& connection, Order order,
-             const std::function<void(double time, const LampValues& values)>& visit);
+             const std::function<void(double time, const LampValues& values)>& visit,
+             WorkProgress* progress = nullptr);
 
 } // namespace ReadingScan

@@ -6,7 +6,7 @@
 #include <QScopeGuard>
 
 TableReadings::TableReadings(DbTable& table)
-    : m_table(table), m_names(table.fieldNames()), m_remaining(table.recordCount()) {
+    : m_table(table), m_names(table.fieldNames()), m_count(table.recordCount()), m_remaining(m_count) {
     m_table.first();
 }
 

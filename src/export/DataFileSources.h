@@ -13,10 +13,13 @@ public:
 
     QStringList columnNames() const override;
     bool next(std::vector<std::optional<double>>& values) override;
+    // The rows the walk will deliver at most: the rows the table held when it began.
+    qint64 count() const { return m_count; }
 
 private:
     DbTable& m_table;
     QStringList m_names;
+    qint64 m_count;
     qint64 m_remaining;
     bool m_started = false;
 };

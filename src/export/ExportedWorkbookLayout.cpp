@@ -1,6 +1,7 @@
 #include "export/ExportedWorkbookLayout.h"
 
 #include "util/KandeloError.h"
+#include "util/WorkProgress.h"
 
 #include <limits>
 
@@ -55,7 +56,7 @@ void writeHeader(WorkbookSink& sink, const QStringList& names) {
 } // namespace
 
 void writeExportedWorkbook(ReadingsSource& readings, LampsSource& lamps, WorkbookSink& sink,
-                           int perSheetLimit) {
+                           int perSheetLimit, WorkProgress* progress) {
     if (perSheetLimit < 1)
         throw KandeloError(QStringLiteral("The per-sheet record limit must be at least 1"));
     const QStringList names = readings.columnNames();
@@ -83,8 +84,14 @@ void writeExportedWorkbook(ReadingsSource& readings, LampsSource& lamps, Workboo
             sink.setNumber(row, c, values[c].value_or(0.0));
         if (firstSheet)
             lampsBlock.writeThrough(row);
+        if (progress)
+            progress->advance();
     }
     if (firstSheet)
         lampsBlock.writeRest();
+    // The last look before the target is replaced: a Cancel pressed during the final rows still
+    // leaves the old file in place.
+    if (progress)
+        progress->throwIfCancelled();
     sink.save();
 }

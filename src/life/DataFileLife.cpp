@@ -37,16 +37,24 @@ std::array<QString, LampLifeTracker::kLamps> readSerialNumbers(DbConnection& con
     return numbers;
 }
 
-void feedReadings(DbConnection& connection, LampLifeTracker& tracker) {
-    ReadingScan::forEach(
-        connection, ReadingScan::Order::ByTime,
-        [&](double time, const ReadingScan::LampValues& values) { tracker.addReading(time, values); });
+qint64 readingCount(DbConnection& connection) {
+    fb::Cursor count(connection.attachment(),
+                     QStringLiteral("SELECT COUNT(*) FROM %1 WHERE SIGNAL_TIME IS NOT NULL")
+                         .arg(QString::fromLatin1(DataFileFormat::kSignalsTable)),
+                     fb::TransactionKind::Read);
+    return static_cast<qint64>(count.row().asDouble(0));
 }
 
-std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings) {
+void feedReadings(DbConnection& connection, LampLifeTracker& tracker, WorkProgress* progress) {
+    ReadingScan::forEach(
+        connection, ReadingScan::Order::ByTime,
+        [&](double time, const ReadingScan::LampValues& values) { tracker.addReading(time, values); }, progress);
+}
+
+std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings, WorkProgress* progress) {
     const auto numbers = readSerialNumbers(connection);
     LampLifeTracker tracker(settings);
-    feedReadings(connection, tracker);
+    feedReadings(connection, tracker, progress);
     std::vector<FileLamp> lamps;
     for (int channel = 1; channel <= LampLifeTracker::kLamps; ++channel)
         lamps.push_back({connection.database(), channel, numbers[channel - 1], tracker.lamp(channel)});

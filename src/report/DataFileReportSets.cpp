@@ -3,6 +3,7 @@
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "report/PageReportSource.h"
+#include "util/WorkProgress.h"
 
 namespace {
 
@@ -32,8 +33,11 @@ qint64 SignalsReportDataSet::rowCount() const {
 bool SignalsReportDataSet::next(std::vector<ReportValue>& values) {
     if (m_delivered >= rowCount())
         return false;
-    if (!m_cursor)
+    if (!m_cursor) {
         m_cursor = m_table.newCursor(fb::TransactionKind::SnapshotRead);
+        if (m_progress)
+            m_progress->beginPass();
+    }
     if (m_cursor->atEnd())
         return false;
     const fb::RowMessage& row = m_cursor->row();
@@ -49,6 +53,8 @@ bool SignalsReportDataSet::next(std::vector<ReportValue>& values) {
     }
     m_cursor->next();
     ++m_delivered;
+    if (m_progress)
+        m_progress->advance();
     return true;
 }
 
@@ -110,10 +116,21 @@ void DataFileReportPage::openLampsQuery() {
     m_lamps = std::make_unique<LampsReportDataSet>(m_query);
     DbConnection& connection = *m_table.connection();
     m_derived = std::make_unique<DerivedReportSets>(
-        [&connection, points = m_settings.chartPoints] {
-            return DigestReportSets::readDigest(connection, points);
+        [this, &connection, points = m_settings.chartPoints] {
+            return DigestReportSets::readDigest(connection, points, m_progress);
         },
-        [&connection, life = m_settings.life] { return LifeReportSets::readLife(connection, life); });
+        [this, &connection, life = m_settings.life] {
+            return LifeReportSets::readLife(connection, life, m_progress);
+        });
+}
+
+void DataFileReportPage::setProgress(WorkProgress* progress) {
+    m_progress = progress;
+    if (m_readings) {
+        m_readings->setProgress(progress);
+        if (progress)
+            progress->setTotal(m_readings->rowCount());
+    }
 }
 
 void DataFileReportPage::closeLampsQuery() {

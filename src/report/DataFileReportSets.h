@@ -25,9 +25,12 @@ public:
     std::vector<ReportColumn> columns() const override;
     qint64 rowCount() const override;
     bool next(std::vector<ReportValue>& values) override;
+    // Each record taken counts there, as one pass over the readings.
+    void setProgress(WorkProgress* progress) { m_progress = progress; }
 
 private:
     DbTable& m_table;
+    WorkProgress* m_progress = nullptr;
     mutable qint64 m_count = -1;
     qint64 m_delivered = 0;
     std::unique_ptr<fb::Cursor> m_cursor;
@@ -66,11 +69,13 @@ public:
     std::optional<ReportValue> value(const QString& name) override;
     void openLampsQuery() override;
     void closeLampsQuery() override;
+    void setProgress(WorkProgress* progress) override;
 
 private:
     DbTable& m_table;
     DbQuery& m_query;
     ReportSettings m_settings;
+    WorkProgress* m_progress = nullptr;
     std::unique_ptr<SignalsReportDataSet> m_readings;
     std::unique_ptr<LampsReportDataSet> m_lamps;
     std::unique_ptr<DerivedReportSets> m_derived;

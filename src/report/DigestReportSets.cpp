@@ -33,7 +33,7 @@ ReportValue statistic(const LampStatistics& lamp, const QString& suffix) {
 
 namespace DigestReportSets {
 
-ReadingDigest readDigest(DbConnection& connection, int buckets) {
+ReadingDigest readDigest(DbConnection& connection, int buckets, WorkProgress* progress) {
     double first = 0;
     double last = 0;
     {
@@ -48,7 +48,7 @@ ReadingDigest readDigest(DbConnection& connection, int buckets) {
     ReadingDigest digest(first, last, buckets);
     ReadingScan::forEach(
         connection, ReadingScan::Order::AsStored,
-        [&](double time, const ReadingScan::LampValues& values) { digest.addReading(time, values); });
+        [&](double time, const ReadingScan::LampValues& values) { digest.addReading(time, values); }, progress);
     return digest;
 }
 

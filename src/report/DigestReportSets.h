@@ -4,6 +4,7 @@
 #include "report/StoredReportDataSet.h"
 
 class DbConnection;
+class WorkProgress;
 
 // The thinned and hourly readings of a data file and its totals over every reading, as a report
 // sees them.
@@ -11,7 +12,7 @@ namespace DigestReportSets {
 
 // One pass over the SIGNALS rows that have a time, in the order the engine keeps them (no sort);
 // a first query for the time span sets the buckets' width.
-ReadingDigest readDigest(DbConnection& connection, int buckets);
+ReadingDigest readDigest(DbConnection& connection, int buckets, WorkProgress* progress = nullptr);
 
 std::vector<ReportColumn> thinnedColumns();
 StoredReportDataSet::Records thinnedRecords(const ReadingDigest& digest);

@@ -13,9 +13,9 @@ constexpr double kSecondsPerHour = 3600.0;
 
 namespace LifeReportSets {
 
-FileLife readLife(DbConnection& connection, const LifeSettings& settings) {
+FileLife readLife(DbConnection& connection, const LifeSettings& settings, WorkProgress* progress) {
     FileLife life;
-    life.lamps = DataFileLife::readLamps(connection, settings);
+    life.lamps = DataFileLife::readLamps(connection, settings, progress);
     life.fit = fitWeibull(DataFileLife::observationsInHours(life.lamps));
     return life;
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 class DbConnection;
+class WorkProgress;
 
 // The lamp life of a data file as a report sees it: the data set Life, one record per lamp, and the
 // named values of the Weibull fit over its lamps.
@@ -17,7 +18,7 @@ struct FileLife {
 };
 
 // The five lamps of the attached file and their fit, as kandelo-cli life gives them.
-FileLife readLife(DbConnection& connection, const LifeSettings& settings);
+FileLife readLife(DbConnection& connection, const LifeSettings& settings, WorkProgress* progress = nullptr);
 
 std::vector<ReportColumn> columns();
 // STATE is "burning", "failed" or "not fitted"; FAILED_AT is empty unless the lamp failed.

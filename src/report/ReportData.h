@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+class WorkProgress;
+
 // What a report template can see: data sets (repeated once per record) and named values.
 // The data-file layer adapts its tables and queries to these small interfaces.
 
@@ -50,6 +52,9 @@ public:
         Q_UNUSED(name);
         return std::nullopt;
     }
+    // Where the passes over the readings count while a report runs, and where a Cancel is
+    // looked for; nullptr when nobody watches. A source over a few records in memory ignores it.
+    virtual void setProgress(WorkProgress* progress) { Q_UNUSED(progress); }
 };
 
 // A tester page as the template report command sees it: its data sets, and its lamps query

@@ -1,12 +1,15 @@
 #include "report/TemplateReport.h"
 
+#include "export/TargetFile.h"
 #include "report/XlsxReport.h"
 #include "report/xls/XlsReport.h"
 #include "util/KandeloError.h"
+#include "util/WorkProgress.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 namespace {
 
@@ -26,23 +29,32 @@ TemplateFormat formatOf(const QString& path) {
 
 } // namespace
 
-void TemplateReport::run() {
+void TemplateReport::run(WorkProgress* progress) {
     QString path = QDir(m_templateFolder).filePath(m_templateFile);
     if (!QFileInfo(path).isFile())
         throw KandeloError(
             QStringLiteral("Cannot find the report template %1").arg(QDir::toNativeSeparators(path)));
     if (!m_source)
         throw KandeloError(QStringLiteral("The report has no data source"));
-    switch (formatOf(path)) {
-    case TemplateFormat::Package:
-        XlsxReport::fill(path, m_outputFile, *m_source, m_values);
-        return;
-    case TemplateFormat::CompoundFile:
-        XlsReport::fill(path, m_outputFile, *m_source, m_values);
-        return;
-    case TemplateFormat::Unknown:
-        break;
+    const TemplateFormat format = formatOf(path);
+    if (format == TemplateFormat::Unknown)
+        throw KandeloError(
+            QStringLiteral("The report template %1 is no workbook").arg(QDir::toNativeSeparators(path)));
+    m_source->setProgress(progress);
+    const auto unwatched = qScopeGuard([&] { m_source->setProgress(nullptr); });
+    // Written beside the target and moved over it only at the end, so that a Cancel up to the
+    // last moment leaves the old file as it was.
+    TargetFile target(m_outputFile);
+    try {
+        if (format == TemplateFormat::Package)
+            XlsxReport::fill(path, target.temporaryPath(), *m_source, m_values);
+        else
+            XlsReport::fill(path, target.temporaryPath(), *m_source, m_values);
+    } catch (const KandeloError& error) {
+        // The operator chose the target; the temporary name beside it would only puzzle.
+        throw KandeloError(errorMessage(error).replace(target.temporaryPath(), m_outputFile));
     }
-    throw KandeloError(
-        QStringLiteral("The report template %1 is no workbook").arg(QDir::toNativeSeparators(path)));
+    if (progress)
+        progress->throwIfCancelled();
+    target.commit();
 }

@@ -4,6 +4,8 @@
 
 #include <QString>
 
+class WorkProgress;
+
 // The report writer: a template from the program folder, filled with the data sets of a data
 // source and with named values, saved under the output name. The template's own format (.xlsx
 // package or .xls compound file) decides the engine and the format written.
@@ -22,8 +24,9 @@ public:
     const ReportValues& values() const { return m_values; }
 
     // Fills the template and writes the output; throws KandeloError on any failure, in which
-    // case no output file was written.
-    void run();
+    // case no output file was written. With `progress`, the readings taken count on it and a
+    // Cancel there ends the run by WorkCancelled, also with no output file written.
+    void run(WorkProgress* progress = nullptr);
 
 private:
     QString m_templateFolder;

@@ -40,7 +40,15 @@ void exportToXlsTemplate(const TemplateReportCommand& command) {
     std::shared_ptr<BusyCursor> waitCursor = WaitCursor::create();
     command.report.setValue(QStringLiteral("Current_Date"), ReportDateTime{command.now()});
     command.report.setValue(QStringLiteral("ReportCaption"), command.currentFile);
-    command.report.run();
+    const auto fill = [&](WorkProgress& progress) { command.report.run(&progress); };
+    if (command.runFilling) {
+        if (!command.runFilling(fill)) {
+            command.page.closeLampsQuery();
+            return;
+        }
+    } else {
+        command.report.run();
+    }
     if (command.spreadsheetAvailable() &&
         command.prompts.confirm(QStringLiteral("Do you want to open the generated file?")))
         command.openDocument(target);

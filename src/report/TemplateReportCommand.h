@@ -7,6 +7,11 @@
 
 class Prompts;
 class TemplateReport;
+class WorkProgress;
+
+// Runs the filling of a report, given as a function of its progress; false when the operator
+// cancelled it. The window runs it on a worker thread with a progress dialog.
+using ReportFillRunner = std::function<bool(const std::function<void(WorkProgress&)>&)>;
 
 // What "Export to Excel using template" needs of the main window.
 struct TemplateReportCommand {
@@ -18,10 +23,12 @@ struct TemplateReportCommand {
     std::function<double()> now; // local date-time, as a day count
     std::function<bool()> spreadsheetAvailable;       // SpreadsheetApplication::available
     std::function<void(const QString&)> openDocument; // openWithDesktop
+    ReportFillRunner runFilling = {}; // empty: on this thread, without progress
 };
 
 // The command's body; errors propagate to the caller's guard. The hourglass is held from
-// before the report runs until the command returns, also while the question is shown.
+// before the report runs until the command returns, also while the question is shown. A
+// cancelled filling ends the command quietly, with nothing asked and no report written.
 void exportToXlsTemplate(const TemplateReportCommand& command);
 
 // "Chart.template.xlsx" for a target named *.xlsx (any letter case), else "Chart.template.xls".

@@ -5,6 +5,7 @@
 
 #include "app/LifeWindow.h"
 #include "app/MainWindow.h"
+#include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "life/WeibullFit.h"
 #include "tester/TesterPage.h"
@@ -170,4 +171,38 @@ TEST_F(LifeWindowFiles, ToolsLampLifeOpensOverTheActivePagesFile) {
     EXPECT_EQ(shown->m_table->item(0, 0)->text(), path);
     EXPECT_EQ(shown->fit()->failures, 3);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+}
+
+// Cancel stops the file being read and drops the files waiting: nothing of them is shown, no error
+// is reported, and the window reads the next file it is given.
+TEST_F(LifeWindowFiles, CancelStopsTheReadingAndTheWindowGoesOn) {
+    const QString large = dir.filePath("large.fdb");
+    {
+        const std::unique_ptr<DbConnection> connection = createAttachedDataFile(large);
+        connection->executeDirect(
+            "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO BEGIN "
+            "INSERT INTO SIGNALS VALUES (46000 + :i / 86400.0, 1500, 1500, 1500, 1500, 0); "
+            "i = i + 1; END END");
+    }
+    const QString small = dir.filePath("small.fdb");
+    makeFile(small, {"A1", "A2", "A3", "A4", "A5"}, 10);
+    window = std::make_unique<LifeWindow>(nullptr, prompts, LifeSettings{},
+                                          DbCredentials{"ORVANE", "quillbrow"}, dir.path() + "/");
+    window->addFile(large);
+    window->addFile(small);
+    ASSERT_TRUE(window->m_cancelButton->isVisible() || !window->isVisible());
+    ASSERT_TRUE(window->reading());
+    window->m_cancelButton->click();
+    waitForReading();
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_EQ(window->m_table->rowCount(), 0) << "neither the cancelled file nor the one waiting";
+    EXPECT_TRUE(window->m_progress->isHidden());
+
+    window->addFile(small);
+    waitForReading();
+    ASSERT_EQ(window->m_table->rowCount(), 5);
+    EXPECT_EQ(window->fit()->failures, 3);
+    // The cancelled file can be asked for again.
+    window->addFile(large);
+    EXPECT_TRUE(window->reading());
 }

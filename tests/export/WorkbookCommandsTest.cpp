@@ -383,7 +383,7 @@ TEST_P(SaveAs, WritesThePagesFileWhereTheDialogSays) {
     EXPECT_TRUE(commandsBack());
     EXPECT_TRUE(page->m_signalsTable->isOpen());
     EXPECT_FALSE(page->m_signalsTable->controlsDisabled());
-    EXPECT_EQ(reset.count(), 1) << "the grid is re-attached once";
+    EXPECT_EQ(reset.count(), 0) << "the walk reads through a connection of its own; the grid stays";
     EXPECT_FALSE(page->m_lampsQuery->isOpen());
 }
 
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(
                     SaveAsCase{"other_extension", "run.dat", 25, 1, WorkbookFormat::Xlsx}),
     [](const testing::TestParamInfo<SaveAsCase>& info) { return std::string(info.param.name); });
 
-TEST_F(WorkbookCommands, SaveAsReattachesTheGridAfterAnErrorAndWorksAgain) {
+TEST_F(WorkbookCommands, SaveAsLeavesThePageAloneAfterAnErrorAndWorksAgain) {
     makeDataFile(dataPath("source.fdb"), 12, 1);
     openOnActivePage(dataPath("source.fdb"));
     TesterPage* page = window->activeTester();

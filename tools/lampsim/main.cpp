@@ -32,6 +32,7 @@ struct Options {
     std::string device;
     std::string link;
     std::string fixedLine;
+    std::string sendLog;
     double rate = kLineRate;
     long count = 0;
     bool crlf = false;
@@ -55,6 +56,7 @@ void usage() {
         "  --count N         stop after N lines (default: run until interrupted)\n"
         "  --line TEXT       send TEXT as every good line instead of simulated lamps\n"
         "  --crlf            end lines with CR LF instead of CR\n"
+        "  --log PATH        write when each good line went out to PATH, in microseconds since the epoch\n"
         "  --faults LIST     mix in faults: short,long,nonhex,extra,garbage,burst,silence\n"
         "  --fault-every N   every N-th line is a fault (default 5)\n"
         "  --fail-after S    the failing lamp fails after S seconds (default 1800)\n"
@@ -86,6 +88,8 @@ Options parseOptions(int argc, char** argv) {
             options.count = std::stol(value());
         else if (arg == "--line")
             options.fixedLine = value();
+        else if (arg == "--log")
+            options.sendLog = value();
         else if (arg == "--crlf")
             options.crlf = true;
         else if (arg == "--faults")
@@ -234,6 +238,11 @@ int main(int argc, char** argv) {
     std::printf("%s\n", path.c_str());
     std::fflush(stdout);
 
+    FILE* sendLog = options.sendLog.empty() ? nullptr : std::fopen(options.sendLog.c_str(), "w");
+    if (!options.sendLog.empty() && !sendLog) {
+        std::fprintf(stderr, "lampsim: cannot write %s: %s\n", options.sendLog.c_str(), std::strerror(errno));
+        return 1;
+    }
     Sender sender(fd, options.device.empty());
     LampModel lamps(options.seed, options.failAfter, options.failLamp);
     const std::string ending = options.crlf ? "\r\n" : "\r";
@@ -289,13 +298,24 @@ int main(int argc, char** argv) {
             }
             continue;
         }
+        // Taken before the write: the receiver may stamp the line before this process runs again.
+        // A receiver's clock is compared with these, so they are wall-clock times.
+        const auto sendTime = std::chrono::system_clock::now().time_since_epoch();
         if (sender.send(good + ending)) {
+            if (sendLog) {
+                std::fprintf(sendLog, "%lld\n",
+                             static_cast<long long>(
+                                 std::chrono::duration_cast<std::chrono::microseconds>(sendTime).count()));
+                std::fflush(sendLog);
+            }
             ++sent;
             if (!options.crlf || recorded == 0)
                 ++recorded;
         }
     }
     sender.waitUntilRead(path);
+    if (sendLog)
+        std::fclose(sendLog);
     std::printf("sent %ld lines, %ld recordable\n", sent, recorded);
     std::fflush(stdout);
     if (!options.link.empty())
