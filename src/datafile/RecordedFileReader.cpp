@@ -129,7 +129,7 @@ void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop
     connect();
     const quint64 pages = lastPage() + 1;
     ReadingBatch batch;
-    int limit = kFirstBatchRows;
+    int limit = std::min(kFirstBatchRows, batchRows);
     for (fb::Cursor cursor(m_connection.attachment(), rowsSql(QString()), fb::TransactionKind::Read);
          !cursor.atEnd(); cursor.next()) {
         if (stop.load(std::memory_order_relaxed))
