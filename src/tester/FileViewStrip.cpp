@@ -15,6 +15,7 @@ FileViewStrip::FileViewStrip(QWidget* parent) : QWidget(parent) {
     m_stateLabel = new QLabel(this);
     m_stateLabel->setObjectName("viewState");
     m_stateLabel->setTextFormat(Qt::PlainText);
+    m_stateLabel->setAccessibleName("Viewing state");
     m_cancelButton = new QPushButton("Cancel", this);
     m_cancelButton->setObjectName("openCancelButton");
     connect(m_cancelButton, &QPushButton::clicked, this, &FileViewStrip::cancelRequested);
@@ -39,6 +40,7 @@ void FileViewStrip::showProgress(int percent, qint64 readings) {
 
 void FileViewStrip::showState(const QString& text, bool problem) {
     m_stateLabel->setText(text);
+    m_stateLabel->setAccessibleDescription(text);
     m_stateLabel->setStyleSheet(problem ? QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;") : QString());
     m_progressBar->hide();
     m_cancelButton->hide();

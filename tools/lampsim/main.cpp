@@ -43,6 +43,7 @@ struct Options {
     int failLamp = 4;
     double silentAfter = -1; // < 0: never silent
     double silentFor = 30;
+    std::string log;
 };
 
 void usage() {
@@ -63,6 +64,7 @@ void usage() {
         "  --silent-for S    ... for S seconds (default 30), then go on\n"
         "  --seed N          random seed (default 1)\n"
         "  --paused          start paused; SIGUSR1 pauses and resumes sending\n"
+        "  --log PATH        write every line a receiver records to PATH, one a line\n"
         "Prints the pty path first and, on exit, how many lines it sent.\n",
         kLineRate);
 }
@@ -102,6 +104,8 @@ Options parseOptions(int argc, char** argv) {
             options.silentFor = std::stod(value());
         else if (arg == "--seed")
             options.seed = static_cast<unsigned>(std::stoul(value()));
+        else if (arg == "--log")
+            options.log = value();
         else if (arg == "--paused")
             options.paused = true;
         else
@@ -243,6 +247,12 @@ int main(int argc, char** argv) {
     auto next = start;
     long sent = 0;
     long recorded = 0; // lines a receiver records: well-formed, and the first of a CR LF stream
+    std::FILE* log = options.log.empty() ? nullptr : std::fopen(options.log.c_str(), "w");
+    const auto record = [&](const std::string& line, long count) {
+        recorded += count;
+        for (long i = 0; log && i < count; ++i)
+            std::fprintf(log, "%s\n", line.c_str());
+    };
     std::size_t faultIndex = 0;
 
     while (!g_stop && (options.count == 0 || sent < options.count)) {
@@ -278,24 +288,26 @@ int main(int argc, char** argv) {
                     burst += good + ending;
                 if (sender.send(burst)) {
                     sent += 20;
-                    recorded += options.crlf ? (recorded == 0 ? 1 : 0) : 20;
+                    record(good, options.crlf ? (recorded == 0 ? 1 : 0) : 20);
                 }
                 continue;
             }
             if (sender.send(faultyLine(fault, good))) {
                 ++sent;
                 if (fault == Fault::Extra && !options.crlf)
-                    ++recorded;
+                    record(good, 1);
             }
             continue;
         }
         if (sender.send(good + ending)) {
             ++sent;
             if (!options.crlf || recorded == 0)
-                ++recorded;
+                record(good, 1);
         }
     }
     sender.waitUntilRead(path);
+    if (log)
+        std::fclose(log);
     std::printf("sent %ld lines, %ld recordable\n", sent, recorded);
     std::fflush(stdout);
     if (!options.link.empty())
