@@ -7,6 +7,7 @@
 #include "util/KandeloError.h"
 
 #include <algorithm>
+#include <QStringList>
 
 namespace {
 
@@ -16,6 +17,25 @@ QString rowsSql(const QString& condition) {
                                  "SIGNAL_5 FROM %1")
                       .arg(QString::fromLatin1(DataFileFormat::kSignalsTable));
     return condition.isEmpty() ? sql : sql + QStringLiteral(" WHERE ") + condition;
+}
+
+// The rows of a range of record numbers, looked up one key after the other inside the engine: one
+// short statement whatever the range, each lookup a read of a page the engine mostly has at hand.
+QString rowsInRangeSql() {
+    return QStringLiteral(
+               "EXECUTE BLOCK (FIRST_RECORD BIGINT = ?, END_RECORD BIGINT = ?, RELATION INTEGER = ?) "
+               "RETURNS (ROW_KEY CHAR(8) CHARACTER SET OCTETS, SIGNAL_TIME DOUBLE PRECISION, "
+               "SIGNAL_1 DECIMAL(5,1), SIGNAL_2 DECIMAL(5,1), SIGNAL_3 DECIMAL(5,1), SIGNAL_4 DECIMAL(5,1), "
+               "SIGNAL_5 DECIMAL(5,1)) AS "
+               "DECLARE RECORD_NUMBER BIGINT; DECLARE WANTED CHAR(8) CHARACTER SET OCTETS; "
+               "BEGIN RECORD_NUMBER = FIRST_RECORD; "
+               "WHILE (RECORD_NUMBER < END_RECORD) DO BEGIN "
+               "WANTED = %1; "
+               "FOR %2 WHERE RDB$DB_KEY = :WANTED INTO :ROW_KEY, :SIGNAL_TIME, :SIGNAL_1, :SIGNAL_2, "
+               ":SIGNAL_3, :SIGNAL_4, :SIGNAL_5 DO SUSPEND; "
+               "RECORD_NUMBER = RECORD_NUMBER + 1; END END")
+        .arg(StoredRowKeys::keyExpression(QStringLiteral("RELATION"), QStringLiteral("RECORD_NUMBER")),
+             rowsSql(QString()));
 }
 
 // A page's first lines: one of them holds the first row stored on it.
@@ -104,7 +124,7 @@ quint64 RecordedFileReader::lastPage() {
         fb::Cursor probe(m_connection.attachment(),
                          QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2")
                              .arg(QString::fromLatin1(DataFileFormat::kSignalsTable),
-                                  StoredRowKeys::lookupConditions(keys).first()),
+                                  StoredRowKeys::lookupCondition(keys)),
                          fb::TransactionKind::Read);
         return !probe.atEnd();
     };
@@ -156,17 +176,16 @@ qint64 RecordedFileReader::readNew(const Sink& sink) {
     connect();
     m_following = true;
     ReadingBatch batch;
+    const QString sql = rowsInRangeSql();
     for (;;) {
-        const std::vector<StoredRowKey> keys = StoredRowKeys::keysAfter(m_relation, m_lastKey, m_linesPerPage);
-        const quint64 secondPage = keys.back().page(m_linesPerPage);
+        const auto [first, end] = StoredRowKeys::recordsAfter(m_lastKey, m_linesPerPage);
+        const quint64 secondPage = (end - 1) / m_linesPerPage;
+        const fb::ParamMessage range(fb::textParams(
+            {QString::number(first), QString::number(end), QString::number(m_relation)}));
         std::vector<StoredReading> found;
-        for (const QString& condition : StoredRowKeys::lookupConditions(keys)) {
-            for (fb::Cursor cursor(m_connection.attachment(), rowsSql(condition), fb::TransactionKind::Read);
-                 !cursor.atEnd(); cursor.next())
-                found.push_back(storedReading(cursor.row()));
-        }
-        std::sort(found.begin(), found.end(),
-                  [](const StoredReading& a, const StoredReading& b) { return a.key.record < b.key.record; });
+        for (fb::Cursor cursor(m_connection.attachment(), sql, fb::TransactionKind::Read, &range); !cursor.atEnd();
+             cursor.next())
+            found.push_back(storedReading(cursor.row()));
         for (const StoredReading& reading : found)
             take(reading, batch);
         // Rows on the second page mean the writer may have gone on to a third: look again from

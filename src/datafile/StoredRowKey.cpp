@@ -8,8 +8,6 @@ namespace {
 // the engine, then the record number's low four bytes; numbers with their low byte first. The key
 // holds the record number plus one, so that no row's key is all zero.
 constexpr int kKeyLength = 8;
-// The engine refuses longer IN lists.
-constexpr int kMaxListLength = 1000;
 // A data page's header, and per line its slot in the page's index plus the shortest record header.
 constexpr int kDataPageHeader = 24;
 constexpr int kLineCost = 4 + 13;
@@ -54,26 +52,26 @@ quint64 linesPerPage(int pageSize) {
     return static_cast<quint64>((pageSize - kDataPageHeader) / kLineCost);
 }
 
-std::vector<StoredRowKey> keysAfter(quint16 relation, const std::optional<StoredRowKey>& after,
-                                     quint64 linesPerPage) {
+std::pair<quint64, quint64> recordsAfter(const std::optional<StoredRowKey>& after, quint64 linesPerPage) {
     const quint64 first = after ? after->record + 1 : 0;
-    const quint64 end = (first / linesPerPage + 2) * linesPerPage;
-    std::vector<StoredRowKey> keys;
-    keys.reserve(end - first);
-    for (quint64 record = first; record < end; ++record)
-        keys.push_back({relation, record});
-    return keys;
+    return {first, (first / linesPerPage + 2) * linesPerPage};
 }
 
-QStringList lookupConditions(const std::vector<StoredRowKey>& keys) {
-    QStringList conditions;
-    for (std::size_t start = 0; start < keys.size(); start += kMaxListLength) {
-        QStringList literals;
-        for (std::size_t i = start; i < std::min(keys.size(), start + kMaxListLength); ++i)
-            literals << keys[i].literal();
-        conditions << QStringLiteral("RDB$DB_KEY IN (%1)").arg(literals.join(','));
-    }
-    return conditions;
+QString lookupCondition(const std::vector<StoredRowKey>& keys) {
+    QStringList literals;
+    for (const StoredRowKey& key : keys)
+        literals << key.literal();
+    return QStringLiteral("RDB$DB_KEY IN (%1)").arg(literals.join(','));
+}
+
+QString keyExpression(const QString& relation, const QString& record) {
+    const QString stored = QStringLiteral("(%1 + 1)").arg(record);
+    const auto byte = [](const QString& number, int shift) {
+        return QStringLiteral("ASCII_CHAR(BIN_AND(BIN_SHR(%1, %2), 255))").arg(number).arg(shift);
+    };
+    return QStringList{byte(relation, 0), byte(relation, 8), byte(stored, 32), QStringLiteral("ASCII_CHAR(0)"),
+                       byte(stored, 0),   byte(stored, 8),   byte(stored, 16), byte(stored, 24)}
+        .join(QStringLiteral(" || "));
 }
 
 } // namespace StoredRowKeys

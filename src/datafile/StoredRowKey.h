@@ -4,6 +4,7 @@
 #include <QString>
 #include <QtGlobal>
 #include <optional>
+#include <utility>
 #include <vector>
 
 // The engine's key of a stored row (RDB$DB_KEY): the table's id and the row's record number. A
@@ -34,12 +35,15 @@ namespace StoredRowKeys {
 // next.
 quint64 linesPerPage(int pageSize);
 
-// The keys of the lines a row stored after `after` can take on its own page and on the next one;
-// with no row yet, the lines of the table's first two pages.
-std::vector<StoredRowKey> keysAfter(quint16 relation, const std::optional<StoredRowKey>& after,
-                                     quint64 linesPerPage);
+// The record numbers, first to end (not included), that a row stored after `after` can take on
+// its own page and on the next one; with no row yet, those of the table's first two pages.
+std::pair<quint64, quint64> recordsAfter(const std::optional<StoredRowKey>& after, quint64 linesPerPage);
 
-// "WHERE RDB$DB_KEY IN (...)" conditions over keys, each list short enough for the engine.
-QStringList lookupConditions(const std::vector<StoredRowKey>& keys);
+// "RDB$DB_KEY IN (...)" over a few keys.
+QString lookupCondition(const std::vector<StoredRowKey>& keys);
+
+// The statements' text that makes a row's key from the table's id and record number (parameters or
+// variables of PSQL, given by name), as StoredRowKey::bytes does.
+QString keyExpression(const QString& relation, const QString& record);
 
 } // namespace StoredRowKeys

@@ -11,6 +11,10 @@
 #include <QLocale>
 #include <cmath>
 
+namespace {
+constexpr int kReadRepaintMs = 250;
+} // namespace
+
 RecordedFileView::RecordedFileView(TesterPage& page, Prompts& prompts)
     : QObject(&page), m_page(page), m_prompts(prompts) {
     // Another file, or none: whatever this view was reading belongs to the file let go.
@@ -32,6 +36,7 @@ void RecordedFileView::open(const QString& database, const DbCredentials& creden
     m_follow = follow;
     m_firstBatch = true;
     m_readingsShown = 0;
+    m_painted.invalidate();
     const int generation = ++m_generation;
     m_follower = std::make_unique<FileFollower>(database, credentials, m_page.lifeSettings(), follow);
     FileFollower* follower = m_follower.get();
@@ -94,10 +99,16 @@ void RecordedFileView::onBatch(const ReadingBatch& batch) {
     if (m_readDone) {
         keepNewestInView();
         showFollowing();
-    } else {
-        m_page.m_fileStrip->showProgress(batch.percent, batch.readingsDone);
+        chart->requestRepaint();
+        return;
     }
-    chart->requestRepaint();
+    m_page.m_fileStrip->showProgress(batch.percent, batch.readingsDone);
+    // Each redraw costs more the more the chart holds: during the read a few a second show it
+    // filling in, the last batch always.
+    if (!m_painted.isValid() || m_painted.elapsed() >= kReadRepaintMs || batch.percent == 100) {
+        m_painted.start();
+        chart->requestRepaint();
+    }
 }
 
 void RecordedFileView::onReadDone() {

@@ -2,6 +2,7 @@
 
 #include "datafile/DbCredentials.h"
 
+#include <QElapsedTimer>
 #include <QObject>
 #include <memory>
 
@@ -54,4 +55,5 @@ private:
     bool m_follow = false;
     bool m_firstBatch = true;
     qint64 m_readingsShown = 0;
+    QElapsedTimer m_painted;
 };

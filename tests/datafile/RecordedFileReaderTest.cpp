@@ -34,17 +34,12 @@ TEST(StoredRowKey, readsAndWritesTheEnginesKeys) {
 }
 
 TEST(StoredRowKey, looksUpTheRestOfThePageAndTheNext) {
-    const auto range = [](const std::optional<StoredRowKey>& after) {
-        const std::vector<StoredRowKey> keys = StoredRowKeys::keysAfter(128, after, 962);
-        return std::pair(keys.front().record, keys.back().record);
-    };
-    EXPECT_EQ(range(std::nullopt), std::pair(quint64(0), quint64(1923)));
-    EXPECT_EQ(range(StoredRowKey{128, 5}), std::pair(quint64(6), quint64(1923)));
-    EXPECT_EQ(range(StoredRowKey{128, 961}), std::pair(quint64(962), quint64(2885)));
-    const QStringList conditions = StoredRowKeys::lookupConditions(StoredRowKeys::keysAfter(128, std::nullopt, 962));
-    ASSERT_EQ(conditions.size(), 2);
-    EXPECT_EQ(conditions[0].count("x'"), 1000);
-    EXPECT_TRUE(conditions[0].startsWith("RDB$DB_KEY IN (x'8000000001000000',"));
+    using Range = std::pair<quint64, quint64>;
+    EXPECT_EQ(StoredRowKeys::recordsAfter(std::nullopt, 962), Range(0, 1924));
+    EXPECT_EQ(StoredRowKeys::recordsAfter(StoredRowKey{128, 5}, 962), Range(6, 1924));
+    EXPECT_EQ(StoredRowKeys::recordsAfter(StoredRowKey{128, 961}, 962), Range(962, 2886));
+    EXPECT_EQ(StoredRowKeys::lookupCondition({{128, 0}, {128, 962}}),
+              "RDB$DB_KEY IN (x'8000000001000000',x'80000000C3030000')");
 }
 
 class RecordedFileReaderTest : public DataFileTest {
