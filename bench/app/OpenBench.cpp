@@ -51,8 +51,8 @@ void buildFile(const QString& path, long rows) {
                     .arg(first)
                     .arg(std::min(perRun, first + kChunk))
                     .arg(runStart, 0, 'f', 1));
-            std::fprintf(stderr, "\rbuilding %s: run %d, %ld of %ld", qPrintable(path), run + 1, first + kChunk,
-                         perRun);
+            std::fprintf(stderr, "\rbuilding %s: run %d, %ld of %ld", qPrintable(path), run + 1,
+                         first + kChunk, perRun);
         }
     }
     std::fprintf(stderr, "\n");
@@ -95,9 +95,8 @@ int main(int argc, char** argv) {
     qint64 longestStallMs = 0;
     QTimer stallWatch;
     stallWatch.setInterval(5);
-    QObject::connect(&stallWatch, &QTimer::timeout, [&] {
-        longestStallMs = std::max(longestStallMs, tick.restart());
-    });
+    QObject::connect(&stallWatch, &QTimer::timeout,
+                     [&] { longestStallMs = std::max(longestStallMs, tick.restart()); });
 
     const double bareBefore = bench::bareFetch(connection, checksum);
     QElapsedTimer timer;
@@ -119,7 +118,8 @@ int main(int argc, char** argv) {
 
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
         if (tester->m_chart->pointCount(lamp) != rows) {
-            std::fprintf(stderr, "lamp %d holds %d points of %ld\n", lamp, tester->m_chart->pointCount(lamp), rows);
+            std::fprintf(stderr, "lamp %d holds %d points of %ld\n", lamp, tester->m_chart->pointCount(lamp),
+                         rows);
             return 1;
         }
     }

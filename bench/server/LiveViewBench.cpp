@@ -87,9 +87,10 @@ int main(int argc, char** argv) {
     {
         const std::unique_ptr<DbConnection> connection = createAttachedDataFile(file);
         connection->executeDirect(
-            QString("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN INSERT INTO SIGNALS "
-                    "VALUES (46000 + CAST(:i AS DOUBLE PRECISION) / 86400, MOD(:i, 2100), 1, 2, 3, 4); "
-                    "i = i + 1; END END")
+            QString(
+                "EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN INSERT INTO SIGNALS "
+                "VALUES (46000 + CAST(:i AS DOUBLE PRECISION) / 86400, MOD(:i, 2100), 1, 2, 3, 4); "
+                "i = i + 1; END END")
                 .arg(stored));
     }
     const double alone = recorderRate(file, local.filePath("alone.journal"), 0, readings);
@@ -120,8 +121,9 @@ int main(int argc, char** argv) {
     fb::Cursor cursor(connection->attachment(), "SELECT COUNT(*) FROM SIGNALS WHERE SIGNAL_TIME > 47000",
                       fb::TransactionKind::Read);
     const double scanMs = secondsOf(scan) * 1000;
-    std::printf("recorder into a file of %ld rows: alone %8.1f rows/s, with two viewers %8.1f rows/s, ratio %.2f\n",
-                stored, alone, followed, followed / alone);
+    std::printf(
+        "recorder into a file of %ld rows: alone %8.1f rows/s, with two viewers %8.1f rows/s, ratio %.2f\n",
+        stored, alone, followed, followed / alone);
     std::printf("one look for new rows: by row key %8.2f ms, by time (whole table) %8.2f ms, ratio %.3f\n",
                 lookMs, scanMs, lookMs / scanMs);
     return 0;

@@ -90,7 +90,8 @@ void MainWindow::openDataFile() {
 
 void MainWindow::viewDataFile(TesterPage* page, const QString& path) {
     // What Cancel gives back: the file the page had, how Start stood and the serial numbers shown.
-    const QString previousFile = page->m_connection->isConnected() ? page->m_connection->database() : QString();
+    const QString previousFile =
+        page->m_connection->isConnected() ? page->m_connection->database() : QString();
     const bool previousStart = page->m_startButton->isEnabled();
     std::array<QString, TesterPage::kLamps> previousSerials;
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)

@@ -6,8 +6,8 @@
 #include "life/DataFileLife.h"
 #include "util/KandeloError.h"
 
-#include <algorithm>
 #include <QStringList>
+#include <algorithm>
 
 namespace {
 
@@ -180,11 +180,11 @@ qint64 RecordedFileReader::readNew(const Sink& sink) {
     for (;;) {
         const auto [first, end] = StoredRowKeys::recordsAfter(m_lastKey, m_linesPerPage);
         const quint64 secondPage = (end - 1) / m_linesPerPage;
-        const fb::ParamMessage range(fb::textParams(
-            {QString::number(first), QString::number(end), QString::number(m_relation)}));
+        const fb::ParamMessage range(
+            fb::textParams({QString::number(first), QString::number(end), QString::number(m_relation)}));
         std::vector<StoredReading> found;
-        for (fb::Cursor cursor(m_connection.attachment(), sql, fb::TransactionKind::Read, &range); !cursor.atEnd();
-             cursor.next())
+        for (fb::Cursor cursor(m_connection.attachment(), sql, fb::TransactionKind::Read, &range);
+             !cursor.atEnd(); cursor.next())
             found.push_back(storedReading(cursor.row()));
         for (const StoredReading& reading : found)
             take(reading, batch);

@@ -69,8 +69,9 @@ QString keyExpression(const QString& relation, const QString& record) {
     const auto byte = [](const QString& number, int shift) {
         return QStringLiteral("ASCII_CHAR(BIN_AND(BIN_SHR(%1, %2), 255))").arg(number).arg(shift);
     };
-    return QStringList{byte(relation, 0), byte(relation, 8), byte(stored, 32), QStringLiteral("ASCII_CHAR(0)"),
-                       byte(stored, 0),   byte(stored, 8),   byte(stored, 16), byte(stored, 24)}
+    return QStringList{
+        byte(relation, 0), byte(relation, 8), byte(stored, 32), QStringLiteral("ASCII_CHAR(0)"),
+        byte(stored, 0),   byte(stored, 8),   byte(stored, 16), byte(stored, 24)}
         .join(QStringLiteral(" || "));
 }
 

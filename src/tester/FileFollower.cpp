@@ -8,8 +8,8 @@ namespace {
 constexpr int kHandWaitMs = 50;
 } // namespace
 
-FileFollower::FileFollower(const QString& database, const DbCredentials& credentials, const LifeSettings& life,
-                           bool follow, QObject* parent)
+FileFollower::FileFollower(const QString& database, const DbCredentials& credentials,
+                           const LifeSettings& life, bool follow, QObject* parent)
     : QObject(parent), m_database(database), m_credentials(credentials), m_life(life), m_follow(follow) {
     qRegisterMetaType<ReadingBatch>();
 }

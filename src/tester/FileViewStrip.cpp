@@ -41,7 +41,8 @@ void FileViewStrip::showProgress(int percent, qint64 readings) {
 void FileViewStrip::showState(const QString& text, bool problem) {
     m_stateLabel->setText(text);
     m_stateLabel->setAccessibleDescription(text);
-    m_stateLabel->setStyleSheet(problem ? QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;") : QString());
+    m_stateLabel->setStyleSheet(problem ? QStringLiteral("color: rgb(200, 0, 0); font-weight: bold;")
+                                        : QString());
     m_progressBar->hide();
     m_cancelButton->hide();
     m_stateLabel->show();

@@ -135,9 +135,9 @@ void RecordedFileView::onFollowStateChanged(bool reachable, const QString& probl
 }
 
 void RecordedFileView::showFollowing() {
-    m_page.m_fileStrip->showState(
-        QStringLiteral("Viewing: following the recording, %1 readings").arg(QLocale().toString(m_readingsShown)),
-        false);
+    m_page.m_fileStrip->showState(QStringLiteral("Viewing: following the recording, %1 readings")
+                                      .arg(QLocale().toString(m_readingsShown)),
+                                  false);
 }
 
 void RecordedFileView::keepNewestInView() {

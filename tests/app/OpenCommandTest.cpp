@@ -195,10 +195,11 @@ TEST_F(OpenCommand, TheTemplateReportOfTheShownFileIsWritten) {
 // The rows are read on a thread of their own: the page shows the first of them, with the
 // progress, while the rest are still being read, and Cancel gives the page back what it showed.
 TEST_F(OpenCommand, CancelDuringTheReadGivesThePageBackItsFile) {
-    const QString big = makeFile("big", {"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO "
-                                         "BEGIN INSERT INTO SIGNALS VALUES (46000 + :i / 86400.0, 1, 2, 3, 4, "
-                                         "5); i = i + 1; END END",
-                                         "INSERT INTO LAMPS VALUES (1, 'BIG', 'Hg', 45000)"});
+    const QString big =
+        makeFile("big", {"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO "
+                         "BEGIN INSERT INTO SIGNALS VALUES (46000 + :i / 86400.0, 1, 2, 3, 4, "
+                         "5); i = i + 1; END END",
+                         "INSERT INTO LAMPS VALUES (1, 'BIG', 'Hg', 45000)"});
     const QString small = makeFile("small", {"INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)",
                                              "INSERT INTO LAMPS VALUES (1, 'A1', 'Hg', 45000)"});
     // First from a page that showed a file, then from a fresh page that had none.

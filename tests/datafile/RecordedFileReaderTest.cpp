@@ -46,16 +46,18 @@ class RecordedFileReaderTest : public DataFileTest {
 protected:
     void SetUp() override {
         m_writer = newDataFile("followed.fdb");
-        m_reader = std::make_unique<RecordedFileReader>(pathOf("followed.fdb"), m_credentials, LifeSettings{});
+        m_reader =
+            std::make_unique<RecordedFileReader>(pathOf("followed.fdb"), m_credentials, LifeSettings{});
     }
     // Readings first to first + count - 1: lamp 1 reads the reading's number.
     void append(int first, int count) {
-        m_writer->executeDirect(QString("EXECUTE BLOCK AS DECLARE i INTEGER = %1; BEGIN WHILE (i < %2) DO BEGIN "
-                                        "INSERT INTO SIGNALS VALUES (46000 + CAST(:i AS DOUBLE PRECISION) / 86400, :i, 1, 2, "
-                                        "3, 4); "
-                                        "i = i + 1; END END")
-                                    .arg(first)
-                                    .arg(first + count));
+        m_writer->executeDirect(
+            QString("EXECUTE BLOCK AS DECLARE i INTEGER = %1; BEGIN WHILE (i < %2) DO BEGIN "
+                    "INSERT INTO SIGNALS VALUES (46000 + CAST(:i AS DOUBLE PRECISION) / 86400, :i, 1, 2, "
+                    "3, 4); "
+                    "i = i + 1; END END")
+                .arg(first)
+                .arg(first + count));
     }
     RecordedFileReader::Sink collect() {
         return [this](ReadingBatch&& batch) {

@@ -44,8 +44,8 @@ public:
     // Readings the page says it shows while following; -1 when it says something else.
     long following() {
         readLines();
-        const auto match = QRegularExpression(R"(^Viewing: following the recording, ([\d,]+) readings$)")
-                               .match(m_last);
+        const auto match =
+            QRegularExpression(R"(^Viewing: following the recording, ([\d,]+) readings$)").match(m_last);
         return match.hasMatch() ? match.captured(1).remove(',').toLong() : -1;
     }
     bool unreachable() {
@@ -100,9 +100,10 @@ protected:
         environment.remove("QT_QPA_PLATFORM");
         viewer.setProcessEnvironment(environment);
         viewer.setWorkingDirectory(m_folder.path());
-        viewer.start("xvfb-run", {"-a", "-s", "-screen 0 1280x800x24", "dbus-run-session", "--", "bash", "-c",
-                                  "\"$PROGRAM\" view \"$FILE\" & pid=$!; echo \"$pid\" > program.pid; "
-                                  "/usr/bin/python3 \"$CLIENT\" --pid $pid; kill -KILL $pid 2>/dev/null; wait"});
+        viewer.start("xvfb-run",
+                     {"-a", "-s", "-screen 0 1280x800x24", "dbus-run-session", "--", "bash", "-c",
+                      "\"$PROGRAM\" view \"$FILE\" & pid=$!; echo \"$pid\" > program.pid; "
+                      "/usr/bin/python3 \"$CLIENT\" --pid $pid; kill -KILL $pid 2>/dev/null; wait"});
     }
     void endViewer(QProcess& viewer) {
         // The program does not end on SIGTERM; the client ends once it is gone.
@@ -123,14 +124,14 @@ protected:
 TEST_F(LiveView, theViewerFollowsTheRecordingThroughAServerOutage) {
     const QString sent = m_folder.filePath("recordable.txt");
     QProcess simulator;
-    simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "10", "--count", "600",
-                                   "--faults", "short,nonhex,long", "--fault-every", "9", "--paused", "--log",
-                                   sent});
+    simulator.start(LAMPSIM_PATH,
+                    {"--link", m_folder.filePath("tester"), "--rate", "10", "--count", "600", "--faults",
+                     "short,nonhex,long", "--fault-every", "9", "--paused", "--log", sent});
     ASSERT_TRUE(simulator.waitForReadyRead(10000));
     QProcess recorder;
     recorder.setProcessEnvironment(programEnvironment());
-    recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kPort), "--file", m_file, "--config", m_config,
-                                 "--status-every", "5"});
+    recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kPort), "--file", m_file, "--config",
+                                 m_config, "--status-every", "5"});
     ASSERT_TRUE(eventually([&] { return recorder.canReadLine() || recorder.waitForReadyRead(100); }, 20000))
         << recorder.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(simulator.processId()), SIGUSR1);
@@ -177,12 +178,14 @@ TEST_F(LiveView, theViewerFollowsTheRecordingThroughAServerOutage) {
             continue;
         QStringList values;
         for (const QString& field : QString::fromLatin1(line).split(',').mid(0, 5))
-            values << QString::number(ReadingDecoder::valueText(*ReadingDecoder::decodeHex(field), '.').toDouble());
+            values << QString::number(
+                ReadingDecoder::valueText(*ReadingDecoder::decodeHex(field), '.').toDouble());
         expected << values.join(' ');
     }
     ASSERT_EQ(expected.size(), recordable);
     QStringList stored;
-    for (const QString& row : query("SELECT 'ROW', SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM SIGNALS;")) {
+    for (const QString& row :
+         query("SELECT 'ROW', SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM SIGNALS;")) {
         QStringList values;
         for (const QString& value : row.split(' '))
             values << QString::number(value.toDouble());
