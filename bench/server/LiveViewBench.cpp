@@ -93,23 +93,27 @@ int main(int argc, char** argv) {
                 "i = i + 1; END END")
                 .arg(stored));
     }
-    const double alone = recorderRate(file, local.filePath("alone.journal"), 0, readings);
+    // Interleaved rounds, best of each, so that load from elsewhere falls on both alike.
+    double alone = 0;
     double followed = 0;
     double lookMs = 0;
-    long seen = 0;
-    {
+    int next = 0;
+    for (int round = 0; round < 3; ++round) {
+        alone = std::max(alone, recorderRate(file, local.filePath("alone.journal"), next, readings));
+        next += readings;
         Viewer first(file);
         Viewer second(file);
-        followed = recorderRate(file, local.filePath("followed.journal"), readings, readings);
+        followed = std::max(followed, recorderRate(file, local.filePath("followed.journal"), next, readings));
+        next += readings;
         std::this_thread::sleep_for(std::chrono::milliseconds(2 * kPollMs + 200));
         first.finish();
         second.finish();
         lookMs = 1000 * (first.lookSeconds + second.lookSeconds) / std::max(1L, first.looks + second.looks);
-        seen = std::min(first.rows.load(), second.rows.load());
-    }
-    if (seen != readings) {
-        std::fprintf(stderr, "live_view_bench: a viewer saw %ld of %d new rows\n", seen, readings);
-        return 1;
+        const long seen = std::min(first.rows.load(), second.rows.load());
+        if (seen != readings) {
+            std::fprintf(stderr, "live_view_bench: a viewer saw %ld of %d new rows\n", seen, readings);
+            return 1;
+        }
     }
     // The anchor: the new rows found by their time, which the engine can only do by reading every row.
     const std::unique_ptr<DbConnection> connection = std::make_unique<DbConnection>();
