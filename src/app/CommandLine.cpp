@@ -8,6 +8,8 @@ CommandLine CommandLine::parse(const QStringList& parameters) {
         const QString lower = parameter.toLower();
         if (lower == "exit")
             result.exitRequested = true;
+        else if (lower == "view")
+            result.viewRequested = true;
         else if ((parameter.startsWith('/') && !parameter.startsWith("//")) ||
                  DataFileName::isOnServer(parameter))
             result.fileToOpen = parameter;

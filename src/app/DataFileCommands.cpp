@@ -13,9 +13,10 @@
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "datafile/ServerUnreachable.h"
-#include "life/DataFileLife.h"
 #include "platform/BandChart.h"
+#include "platform/ErrorGuard.h"
 #include "platform/Prompts.h"
+#include "tester/RecordedFileView.h"
 #include "tester/TesterPage.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
@@ -23,7 +24,6 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QScopeGuard>
 #include <array>
 
 namespace {
@@ -179,17 +179,56 @@ void MainWindow::openDataFile() {
             return;
         path = *name;
     }
-    attachDataFile(path, false);
-    m_currentFile = path;
-    TesterPage* page = activeTester();
-    page->m_startButton->setEnabled(false);
-    loadRecordedFile(page);
+    viewDataFile(activeTester(), path);
 }
 
-void MainWindow::loadRecordedFile(TesterPage* page) {
-    BandChart* chart = page->m_chart;
+void MainWindow::viewDataFile(TesterPage* page, const QString& path) {
+    // What Cancel gives back: the file the page had, how Start stood and the serial numbers shown.
+    const QString previousFile =
+        page->m_connection->isConnected() ? page->m_connection->database() : QString();
+    const bool previousStart = page->m_startButton->isEnabled();
+    std::array<QString, TesterPage::kLamps> previousSerials;
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        chart->clearSeries(lamp);
+        previousSerials[lamp - 1] = page->serialNumberEdit(lamp)->text();
+    attachDataFile(path, false);
+    m_currentFile = path;
+    page->m_startButton->setEnabled(false);
+    // Only a server lets another program record into the file meanwhile; the embedded engine
+    // holds a local file for one process.
+    loadRecordedFile(page, DataFileName::isOnServer(path));
+    disconnect(page->m_fileView, &RecordedFileView::cancelled, this, nullptr);
+    connect(page->m_fileView, &RecordedFileView::cancelled, this, [=, this] {
+        guarded(m_prompts, [&] {
+            for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
+                page->serialNumberEdit(lamp)->setText(previousSerials[lamp - 1]);
+            restoreFile(page, previousFile, previousStart);
+        });
+    });
+}
+
+void MainWindow::restoreFile(TesterPage* page, const QString& previousFile, bool startEnabled) {
+    // The page gets its earlier file back, read again from the file: the chart of an earlier run
+    // holds nothing the file does not, and keeping a second copy of a long chart through every
+    // Open would double the memory an Open needs.
+    if (previousFile.isEmpty()) {
+        page->m_signalsTable->close();
+        page->m_lampsQuery->close();
+        page->m_connection->disconnectDatabase();
+        for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
+            page->m_chart->clearSeries(lamp);
+        page->m_chart->setTitleText(QString());
+        page->resetLife();
+        page->m_chart->requestRepaint();
+        m_currentFile.clear();
+        return;
+    }
+    attachDataFile(previousFile, false);
+    m_currentFile = previousFile;
+    loadRecordedFile(page, DataFileName::isOnServer(previousFile) && !startEnabled);
+    page->m_startButton->setEnabled(startEnabled);
+}
+
+void MainWindow::loadRecordedFile(TesterPage* page, bool follow) {
     if (!page->m_connection->tableNames("LAMPS").isEmpty()) {
         page->m_lampsQuery->open();
         for (; !page->m_lampsQuery->eof(); page->m_lampsQuery->next()) {
@@ -202,51 +241,6 @@ void MainWindow::loadRecordedFile(TesterPage* page) {
         }
         page->m_lampsQuery->close();
     }
-    {
-        DbTable* table = page->m_signalsTable;
-        DbTable::ControlsDisabled quiet(*table);
-        const int timeColumn = table->fieldIndex("SIGNAL_TIME");
-        std::array<int, TesterPage::kLamps> valueColumns{};
-        for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-            valueColumns[lamp - 1] = table->fieldIndex(QString("SIGNAL_%1").arg(lamp));
-        QVector<double> xs;
-        std::array<QVector<double>, TesterPage::kLamps> ys;
-        // The lamps' life comes from the same pass, as long as the rows come in time order and
-        // every value that reads 0 would not burn anyway; otherwise the file is asked again below,
-        // sorted and with its NULLs.
-        LampLifeTracker& life = page->lifeTracker();
-        bool lifeFromRows = page->lifeSettings().threshold > 0;
-        double previousTime = 0;
-        LampLifeTracker::Values lifeValues;
-        // One pass over the rows; the chart takes each lamp's points in one go, and whatever was
-        // read stays plotted if a row fails.
-        const auto plot = qScopeGuard([&] {
-            for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-                chart->appendPoints(lamp, xs, ys[lamp - 1]);
-        });
-        // To the end of the rows rather than to a count asked first: counting would read the
-        // whole table once more.
-        for (; !table->eof(); table->next()) {
-            const double x = table->fieldAsDouble(timeColumn);
-            for (int lamp = 0; lamp < TesterPage::kLamps; ++lamp) {
-                const double y = table->fieldAsDouble(valueColumns[lamp]);
-                ys[lamp].append(y);
-                lifeValues[lamp] = y;
-            }
-            xs.append(x);
-            lifeFromRows = lifeFromRows && x > 0 && x >= previousTime;
-            previousTime = x;
-            if (lifeFromRows)
-                life.addReading(x, lifeValues);
-        }
-        if (!lifeFromRows) {
-            page->resetLife();
-            DataFileLife::feedReadings(*page->m_connection, page->lifeTracker());
-        }
-    }
-    page->showLife();
-    page->m_timeStart = chart->minX(1);
-    page->m_timeEnd = page->m_timeStart + page->m_viewWindowSpan;
-    chart->setTimeRange(page->m_timeStart, page->m_timeEnd);
-    chart->requestRepaint();
+    const IniFile config(configFileName());
+    page->m_fileView->open(page->m_connection->database(), DbCredentials::fromSettings(&config), follow);
 }

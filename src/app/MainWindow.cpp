@@ -196,6 +196,7 @@ void MainWindow::startUp(const QStringList& parameters) {
     CommandLine commandLine = CommandLine::parse(parameters);
     m_exitRequested = commandLine.exitRequested;
     m_fileToOpen = commandLine.fileToOpen;
+    m_viewFileToOpen = commandLine.viewRequested;
 }
 
 void MainWindow::createPortServices() {
@@ -365,7 +366,9 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::onFirstShow() {
     loadPanelLayouts();
     resumeLeftJournals();
-    if (!m_fileToOpen.isEmpty())
+    if (!m_fileToOpen.isEmpty() && m_viewFileToOpen)
+        viewDataFile(activeTester(), m_fileToOpen);
+    else if (!m_fileToOpen.isEmpty())
         reportViewOnly(attachDataFile(m_fileToOpen, false));
 }
 

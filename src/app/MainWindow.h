@@ -83,6 +83,9 @@ public:
     void saveTesterSettings(int n, IniFile& configFile);
     void newDataFile();
     void openDataFile();
+    // Shows the file's recorded readings on the page as File > Open does, following a file on a
+    // server as it is recorded.
+    void viewDataFile(TesterPage* page, const QString& path);
     // A local path, or a connection string: the file is then made on its server.
     void createDataFile(const QString& path);
     // Attaches the active page to the file; returns what keeps a run from being recorded into it
@@ -126,7 +129,6 @@ private:
     void buildMenus();
     void addShortcut(const QString& keys, QMenu* menu, QAction* action);
     void createPortServices();
-    void loadRecordedFile(TesterPage* page);
     // The connection string of a file on a server, asked beside File > New and File > Open; the
     // one chosen goes first in the servers Config.ini remembers. nullopt when cancelled.
     std::optional<QString> askServerFile(const QString& caption);
@@ -143,6 +145,9 @@ private:
     void stopServerRecording(TesterPage* page);
     // Says which journals an earlier run left with readings, and writes them in the background.
     void resumeLeftJournals();
+    void loadRecordedFile(TesterPage* page, bool follow);
+    // After Cancel of an Open: the page's earlier file (none when empty) back, Start as it was.
+    void restoreFile(TesterPage* page, const QString& previousFile, bool startEnabled);
     QList<TesterView*> testerViews();
     // New, Open and Communication follow the latest updateActionStates, and are off whenever the
     // page shown has a run: the menu items are shared, the run is not.
@@ -157,6 +162,7 @@ private:
     QString m_docDataPath;
     QString m_currentFile;
     QString m_fileToOpen;
+    bool m_viewFileToOpen = false;
     bool m_exitRequested = false;
     bool m_shown = false;
     bool m_closingThroughExit = false;

@@ -169,6 +169,15 @@ double RowMessage::asDouble(int column) const {
     return number;
 }
 
+QByteArray RowMessage::asBytes(int column) const {
+    if (isNull(column) || m_columns[column].numeric)
+        return QByteArray();
+    const unsigned char* field = m_buffer.data() + m_columns[column].offset;
+    unsigned short length = 0;
+    std::memcpy(&length, field, sizeof length);
+    return QByteArray(reinterpret_cast<const char*>(field + sizeof length), length);
+}
+
 QString RowMessage::asText(int column) const {
     if (isNull(column))
         return QString();

@@ -55,6 +55,8 @@ public:
     double asDouble(int column) const;
     // NULL reads as an empty text; numbers as their shortest exact decimal text.
     QString asText(int column) const;
+    // A text column's bytes as stored, for binary values such as a row's key.
+    QByteArray asBytes(int column) const;
     // NULL as an invalid QVariant, numbers as double, the rest as QString.
     QVariant value(int column) const;
 

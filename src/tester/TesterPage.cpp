@@ -11,7 +11,9 @@
 #include "platform/LedNumber.h"
 #include "platform/StatusLight.h"
 #include "platform/ToolPanelTab.h"
+#include "tester/FileViewStrip.h"
 #include "tester/ReadingDecoder.h"
+#include "tester/RecordedFileView.h"
 #include "tester/TableReadingRecorder.h"
 #include "tester/TimeSpans.h"
 #include "util/Clock.h"
@@ -103,6 +105,8 @@ TesterPage::TesterPage(QWidget* parent, const Clock& clock, Prompts& prompts,
 
     m_chart = new BandChart(this);
     m_chart->setObjectName("chart");
+    m_fileStrip = new FileViewStrip(this);
+    m_fileView = new RecordedFileView(*this, m_prompts);
 
     m_grid = new QTableView(this);
     m_grid->setObjectName("grid");
@@ -120,7 +124,11 @@ TesterPage::TesterPage(QWidget* parent, const Clock& clock, Prompts& prompts,
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildLeftColumn());
-    layout->addWidget(m_chart, 1);
+    auto* chartColumn = new QVBoxLayout;
+    chartColumn->setSpacing(0);
+    chartColumn->addWidget(m_fileStrip);
+    chartColumn->addWidget(m_chart, 1);
+    layout->addLayout(chartColumn, 1);
     layout->addWidget(m_sidePanel);
 
     connect(m_viewWindowList, &QComboBox::activated, this,

@@ -16,6 +16,7 @@ class DbConnection;
 class DbQuery;
 class DbTable;
 class DbTableModel;
+class FileViewStrip;
 class LedNumber;
 class Prompts;
 class QCheckBox;
@@ -27,6 +28,7 @@ class QPushButton;
 class QTableView;
 class QTimer;
 class ReadingRecorder;
+class RecordedFileView;
 class StatusLight;
 class ToolPanelTab;
 
@@ -55,6 +57,9 @@ public:
     DbTable* m_signalsTable = nullptr;
     DbQuery* m_lampsQuery = nullptr;
     DbTableModel* m_gridModel = nullptr;
+    // File > Open's progress and Cancel over the chart, and the reading of an opened file.
+    FileViewStrip* m_fileStrip = nullptr;
+    RecordedFileView* m_fileView = nullptr;
     LedNumber* led(int lamp) const { return m_leds[lamp - 1]; }
     QLineEdit* serialNumberEdit(int lamp) const { return m_serials[lamp - 1]; }
 

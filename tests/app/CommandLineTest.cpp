@@ -28,3 +28,10 @@ TEST(CommandLine, TakesTheLastAbsolutePathAndTheExitWordInAnyCase) {
         EXPECT_EQ(line.fileToOpen, c.file) << c.parameters.join(' ').toStdString();
     }
 }
+
+TEST(CommandLine, ViewAsksForTheFileToBeViewedRatherThanAttached) {
+    const CommandLine viewed = CommandLine::parse({"VIEW", "lab-db:/srv/runs/a.fdb"});
+    EXPECT_TRUE(viewed.viewRequested);
+    EXPECT_EQ(viewed.fileToOpen, "lab-db:/srv/runs/a.fdb");
+    EXPECT_FALSE(CommandLine::parse({"/runs/a.fdb"}).viewRequested);
+}

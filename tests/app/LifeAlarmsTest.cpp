@@ -6,6 +6,7 @@
 #include "life/LampStateText.h"
 #include "platform/HtmlStatusBar.h"
 #include "platform/StatusLight.h"
+#include "tester/RecordedFileView.h"
 #include "tester/TesterPage.h"
 #include "util/Clock.h"
 #include "util/DateTime.h"
@@ -109,6 +110,7 @@ TEST_F(LifeAlarms, AFailingLampIsShownWithItsTimeAndAlarmsUntilTheLightIsClicked
     ASSERT_NE(viewer, page);
     prompts.fileAnswers.push_back(FileDialogAnswer{dir.filePath("Data/life.fdb")});
     window->m_openAction->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !viewer->m_fileView->isReading(); }, 20000));
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
         EXPECT_EQ(viewer->lifeLabel(lamp)->text(), page->lifeLabel(lamp)->text()) << lamp;

@@ -5,6 +5,8 @@
 #include "app/MainWindow.h"
 #include "datafile/DbConnection.h"
 #include "platform/BandChart.h"
+#include "tester/FileViewStrip.h"
+#include "tester/RecordedFileView.h"
 #include "tester/TesterPage.h"
 
 #include <QAction>
@@ -12,6 +14,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -33,9 +36,11 @@ protected:
             connection->executeDirect(statement);
         return path;
     }
+    // Open, and wait until its reading thread has handed every reading to the page.
     void open(const QString& path) {
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
         window->m_openAction->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_fileView->isReading(); }, 20000));
     }
     QList<QPointF> points(int lamp) const {
         QList<QPointF> result;
@@ -185,4 +190,52 @@ TEST_F(OpenCommand, TheTemplateReportOfTheShownFileIsWritten) {
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
         EXPECT_TRUE(QFile::exists(target)) << name.toStdString();
     }
+}
+
+// The rows are read on a thread of their own: the page shows the first of them, with the
+// progress, while the rest are still being read, and Cancel gives the page back what it showed.
+TEST_F(OpenCommand, CancelDuringTheReadGivesThePageBackItsFile) {
+    const QString big =
+        makeFile("big", {"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO "
+                         "BEGIN INSERT INTO SIGNALS VALUES (46000 + :i / 86400.0, 1, 2, 3, 4, "
+                         "5); i = i + 1; END END",
+                         "INSERT INTO LAMPS VALUES (1, 'BIG', 'Hg', 45000)"});
+    const QString small = makeFile("small", {"INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)",
+                                             "INSERT INTO LAMPS VALUES (1, 'A1', 'Hg', 45000)"});
+    // First from a page that showed a file, then from a fresh page that had none.
+    for (const bool hadFile : {true, false}) {
+        SCOPED_TRACE(hadFile ? "a file before" : "no file before");
+        if (hadFile) {
+            open(small);
+        } else {
+            window = std::make_unique<MainWindow>(dir.filePath("kandelo"), QStringList{}, &prompts, &clock);
+            page = window->activeTester();
+            page->serialNumberEdit(1)->setText("TYPED");
+        }
+        const QString serialBefore = page->serialNumberEdit(1)->text();
+        prompts.fileAnswers.push_back(FileDialogAnswer{big, 0});
+        window->m_openAction->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->m_chart->pointCount(1) > 0; }, 20000));
+        ASSERT_TRUE(page->m_fileView->isReading()) << "the page is shown before the last row is read";
+        EXPECT_TRUE(page->m_fileStrip->isVisibleTo(page));
+        EXPECT_LT(page->m_fileStrip->m_progressBar->value(), 100);
+        EXPECT_TRUE(page->m_fileStrip->m_progressBar->format().endsWith(" readings)"))
+            << page->m_fileStrip->m_progressBar->format().toStdString();
+
+        page->m_fileStrip->m_cancelButton->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_fileView->isReading(); }, 20000));
+        EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+        EXPECT_EQ(page->serialNumberEdit(1)->text(), serialBefore);
+        EXPECT_EQ(page->m_connection->isConnected(), hadFile);
+        EXPECT_EQ(window->currentFile(), hadFile ? small : QString());
+        EXPECT_EQ(page->m_chart->pointCount(1), hadFile ? 1 : 0);
+        EXPECT_FALSE(page->m_startButton->isEnabled());
+        EXPECT_FALSE(page->m_fileStrip->isVisibleTo(page));
+    }
+
+    // Read to the end, every reading is shown and the strip goes.
+    open(big);
+    EXPECT_EQ(page->m_chart->pointCount(5), 300000);
+    EXPECT_EQ(page->serialNumberEdit(1)->text(), "BIG");
+    EXPECT_FALSE(page->m_fileStrip->isVisibleTo(page));
 }

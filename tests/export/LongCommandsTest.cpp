@@ -265,7 +265,7 @@ std::vector<double> storedTimes(const QString& path) {
 TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     makeLargeDataFile(dataPath("large.fdb"), 300000);
     const QString sendLog = dir.filePath("sent.log");
-    Simulator sim(LAMPSIM_PATH, {"--line", kLine, "--rate", "20", "--paused", "--log", sendLog});
+    Simulator sim(LAMPSIM_PATH, {"--line", kLine, "--rate", "20", "--paused", "--send-times", sendLog});
     ASSERT_FALSE(sim.ptyPath().isEmpty());
     {
         QFile config(dir.filePath("Config.ini"));

@@ -44,6 +44,7 @@ struct Options {
     int failLamp = 4;
     double silentAfter = -1; // < 0: never silent
     double silentFor = 30;
+    std::string log;
 };
 
 void usage() {
@@ -56,7 +57,7 @@ void usage() {
         "  --count N         stop after N lines (default: run until interrupted)\n"
         "  --line TEXT       send TEXT as every good line instead of simulated lamps\n"
         "  --crlf            end lines with CR LF instead of CR\n"
-        "  --log PATH        write when each good line went out to PATH, in microseconds since the epoch\n"
+        "  --send-times PATH write when each good line went out to PATH, in microseconds since the epoch\n"
         "  --faults LIST     mix in faults: short,long,nonhex,extra,garbage,burst,silence\n"
         "  --fault-every N   every N-th line is a fault (default 5)\n"
         "  --fail-after S    the failing lamp fails after S seconds (default 1800)\n"
@@ -65,6 +66,7 @@ void usage() {
         "  --silent-for S    ... for S seconds (default 30), then go on\n"
         "  --seed N          random seed (default 1)\n"
         "  --paused          start paused; SIGUSR1 pauses and resumes sending\n"
+        "  --log PATH        write every line a receiver records to PATH, one a line\n"
         "Prints the pty path first and, on exit, how many lines it sent.\n",
         kLineRate);
 }
@@ -88,7 +90,7 @@ Options parseOptions(int argc, char** argv) {
             options.count = std::stol(value());
         else if (arg == "--line")
             options.fixedLine = value();
-        else if (arg == "--log")
+        else if (arg == "--send-times")
             options.sendLog = value();
         else if (arg == "--crlf")
             options.crlf = true;
@@ -106,6 +108,8 @@ Options parseOptions(int argc, char** argv) {
             options.silentFor = std::stod(value());
         else if (arg == "--seed")
             options.seed = static_cast<unsigned>(std::stoul(value()));
+        else if (arg == "--log")
+            options.log = value();
         else if (arg == "--paused")
             options.paused = true;
         else
@@ -252,6 +256,12 @@ int main(int argc, char** argv) {
     auto next = start;
     long sent = 0;
     long recorded = 0; // lines a receiver records: well-formed, and the first of a CR LF stream
+    std::FILE* log = options.log.empty() ? nullptr : std::fopen(options.log.c_str(), "w");
+    const auto record = [&](const std::string& line, long count) {
+        recorded += count;
+        for (long i = 0; log && i < count; ++i)
+            std::fprintf(log, "%s\n", line.c_str());
+    };
     std::size_t faultIndex = 0;
 
     while (!g_stop && (options.count == 0 || sent < options.count)) {
@@ -287,14 +297,14 @@ int main(int argc, char** argv) {
                     burst += good + ending;
                 if (sender.send(burst)) {
                     sent += 20;
-                    recorded += options.crlf ? (recorded == 0 ? 1 : 0) : 20;
+                    record(good, options.crlf ? (recorded == 0 ? 1 : 0) : 20);
                 }
                 continue;
             }
             if (sender.send(faultyLine(fault, good))) {
                 ++sent;
                 if (fault == Fault::Extra && !options.crlf)
-                    ++recorded;
+                    record(good, 1);
             }
             continue;
         }
@@ -310,12 +320,14 @@ int main(int argc, char** argv) {
             }
             ++sent;
             if (!options.crlf || recorded == 0)
-                ++recorded;
+                record(good, 1);
         }
     }
     sender.waitUntilRead(path);
     if (sendLog)
         std::fclose(sendLog);
+    if (log)
+        std::fclose(log);
     std::printf("sent %ld lines, %ld recordable\n", sent, recorded);
     std::fflush(stdout);
     if (!options.link.empty())

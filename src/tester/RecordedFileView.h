@@ -1,0 +1,59 @@
+#pragma once
+
+#include "datafile/DbCredentials.h"
+
+#include <QElapsedTimer>
+#include <QObject>
+#include <memory>
+
+class FileFollower;
+class Prompts;
+class TesterPage;
+struct ReadingBatch;
+
+// Shows a data file's recorded readings on a page while a thread reads them: the chart fills in
+// batch by batch, the lamps' states with it, and the page's strip tells how far the read has come
+// and offers Cancel. A file on a server is then followed: readings another program records into it
+// are drawn as they come, the chart scrolling as in a run. Stops by itself when the page lets its
+// file go.
+class RecordedFileView : public QObject {
+    Q_OBJECT
+public:
+    RecordedFileView(TesterPage& page, Prompts& prompts);
+    ~RecordedFileView() override;
+
+    // Reads the file into the page's chart, which is cleared first; follow: go on with the rows
+    // recorded after the read.
+    void open(const QString& database, const DbCredentials& credentials, bool follow);
+    // Ends reading and following quietly; what is drawn stays drawn.
+    void stop();
+    bool isReading() const { return m_follower && !m_readDone; }
+    bool isFollowing() const { return m_follower && m_readDone; }
+    qint64 readingsShown() const { return m_readingsShown; }
+
+    void cancel();
+
+signals:
+    // Cancel during the first read: the page is to get back what it showed before.
+    void cancelled();
+
+private:
+    void onBatch(const ReadingBatch& batch);
+    void onReadDone();
+    void onReadFailed(const QString& message);
+    void onFollowStateChanged(bool reachable, const QString& problem);
+    void showFollowing();
+    // The view window moves on in scroll steps until the newest reading is in it, as in a run.
+    void keepNewestInView();
+
+    TesterPage& m_page;
+    Prompts& m_prompts;
+    std::unique_ptr<FileFollower> m_follower;
+    // Each open counts up, so that a batch still on its way from an earlier open is dropped.
+    int m_generation = 0;
+    bool m_readDone = false;
+    bool m_follow = false;
+    bool m_firstBatch = true;
+    qint64 m_readingsShown = 0;
+    QElapsedTimer m_painted;
+};
