@@ -18,6 +18,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTimer>
+#include <cmath>
 #include <cstdio>
 #include <sys/resource.h>
 
@@ -31,7 +32,8 @@ long peakMegabytes() {
     return usage.ru_maxrss / 1024;
 }
 
-// Four runs of rows / 4 readings, one second apart, a day between runs; five LAMPS rows a run.
+// Four runs of rows / 4 readings, one second apart, a day or more between runs; five LAMPS rows a
+// run.
 void buildFile(const QString& path, long rows) {
     const QString building = path + ".part";
     QFile::remove(building);
@@ -40,7 +42,8 @@ void buildFile(const QString& path, long rows) {
     const long perRun = rows / kRuns;
     constexpr long kChunk = 1000000;
     for (int run = 0; run < kRuns; ++run) {
-        const double runStart = 46000 + run * 2.0;
+        // Runs follow each other in time, as runs recorded into one file do.
+        const double runStart = 46000 + std::ceil(run * (perRun / 86400.0 + 1));
         for (int lamp = 1; lamp <= 5; ++lamp)
             DataFileFormat::insertLampRow(connection, lamp, QString("R%1L%2").arg(run).arg(lamp), runStart);
         for (long first = 0; first < perRun; first += kChunk) {
@@ -50,7 +53,7 @@ void buildFile(const QString& path, long rows) {
                         "MOD(:i, 2100), 500 + MOD(:i, 7), 400, 300, 200); i = i + 1; END END")
                     .arg(first)
                     .arg(std::min(perRun, first + kChunk))
-                    .arg(runStart, 0, 'f', 1));
+                    .arg(runStart, 0, 'f', 0));
             std::fprintf(stderr, "\rbuilding %s: run %d, %ld of %ld", qPrintable(path), run + 1,
                          first + kChunk, perRun);
         }
@@ -67,7 +70,7 @@ int main(int argc, char** argv) {
     const long rows = argc > 1 ? std::atol(argv[1]) : 35000000;
     const QString cache = argc > 2 ? QString(argv[2]) : QString(KANDELO_BENCH_DATA);
     QDir().mkpath(cache);
-    const QString path = QString("%1/recorded-%2.fdb").arg(cache).arg(rows);
+    const QString path = QString("%1/four-runs-%2.fdb").arg(cache).arg(rows);
     double checksum = 0;
     DbConnection connection;
     try {
@@ -105,11 +108,11 @@ int main(int argc, char** argv) {
     stallWatch.start();
     window.openDataFile();
     while (tester->m_chart->pointCount(1) == 0 && tester->m_fileView->isReading())
-        app.processEvents(QEventLoop::AllEvents, 5);
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     tester->m_chart->repaintNow();
     const double firstPicture = bench::secondsOf(timer);
     while (tester->m_fileView->isReading())
-        app.processEvents(QEventLoop::AllEvents, 5);
+        app.processEvents(QEventLoop::WaitForMoreEvents);
     tester->m_chart->repaintNow();
     const double complete = bench::secondsOf(timer);
     stallWatch.stop();
