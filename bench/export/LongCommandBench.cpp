@@ -35,7 +35,8 @@ QString noConfigFile() {
 
 using Work = std::function<void(const QString& source, const QString& target, WorkProgress& progress)>;
 
-void writeWorkbook(WorkbookFormat format, const QString& source, const QString& target, WorkProgress& progress) {
+void writeWorkbook(WorkbookFormat format, const QString& source, const QString& target,
+                   WorkProgress& progress) {
     const IniFile noConfig(noConfigFile());
     CommandConnection connection(source, noConfig);
     auto sink = createWorkbookSink(format, target);
@@ -78,8 +79,9 @@ void cancelHalfway(const Work& work, const QString& source, const QString& targe
     progress.cancel();
     worker.join();
     const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - pressed).count();
-    const bool left = QFileInfo::exists(target) ||
-                      !QDir(QFileInfo(target).path()).entryList({QFileInfo(target).fileName() + "*"}).isEmpty();
+    const bool left =
+        QFileInfo::exists(target) ||
+        !QDir(QFileInfo(target).path()).entryList({QFileInfo(target).fileName() + "*"}).isEmpty();
     std::printf("  cancel at %lld readings: stopped after %6.1f ms%s%s\n", readings / 2, seconds * 1000,
                 cancelled ? "" : " (NOT cancelled)", left ? " (a file was left)" : "");
     std::fflush(stdout);
@@ -100,7 +102,8 @@ int main(int argc, char** argv) {
         attachNewDataFile(source, connection);
         fillSignals(connection, long(readings));
         for (int channel = 1; channel <= 5; ++channel)
-            connection.executeDirect(QString("INSERT INTO LAMPS (CHANNEL, SN, TYPE) VALUES (%1, 'L%1', 'Hg')").arg(channel));
+            connection.executeDirect(
+                QString("INSERT INTO LAMPS (CHANNEL, SN, TYPE) VALUES (%1, 'L%1', 'Hg')").arg(channel));
         connection.disconnectDatabase();
         std::printf("data file of %lld readings made in %.1f s\n", readings, secondsOf(fill));
     }
@@ -112,13 +115,21 @@ int main(int argc, char** argv) {
     };
     const std::vector<Command> commands{
         {"export / save as .xlsx", "out.xlsx",
-         [](const QString& s, const QString& t, WorkProgress& p) { writeWorkbook(WorkbookFormat::Xlsx, s, t, p); }},
+         [](const QString& s, const QString& t, WorkProgress& p) {
+             writeWorkbook(WorkbookFormat::Xlsx, s, t, p);
+         }},
         {"export / save as .xls", "out.xls",
-         [](const QString& s, const QString& t, WorkProgress& p) { writeWorkbook(WorkbookFormat::Xls, s, t, p); }},
+         [](const QString& s, const QString& t, WorkProgress& p) {
+             writeWorkbook(WorkbookFormat::Xls, s, t, p);
+         }},
         {"report Chart.template.xlsx", "report.xlsx",
-         [](const QString& s, const QString& t, WorkProgress& p) { writeReport("Chart.template.xlsx", s, t, p); }},
+         [](const QString& s, const QString& t, WorkProgress& p) {
+             writeReport("Chart.template.xlsx", s, t, p);
+         }},
         {"report Chart.template.xls", "report.xls",
-         [](const QString& s, const QString& t, WorkProgress& p) { writeReport("Chart.template.xls", s, t, p); }},
+         [](const QString& s, const QString& t, WorkProgress& p) {
+             writeReport("Chart.template.xls", s, t, p);
+         }},
     };
     for (const Command& command : commands) {
         const QString target = dir.filePath(command.target);

@@ -144,24 +144,24 @@ void LifeWindow::readNext() {
     m_readProgress = std::make_unique<WorkProgress>();
     showReadingProgress();
     m_progressTimer->start();
-    m_reader = QThread::create([this, path, settings = m_settings, credentials = m_credentials,
-                                progress = m_readProgress.get()] {
-        // Only m_result and the progress are touched here; the window reads the result once the
-        // thread has finished.
-        try {
-            DbConnection connection;
-            connection.setDatabase(path);
-            connection.setCredentials(credentials);
-            connection.connectDatabase();
-            DataFileLife::requireDataFile(connection);
-            progress->setTotal(DataFileLife::readingCount(connection));
-            m_result.lamps = DataFileLife::readLamps(connection, settings, progress);
-        } catch (const WorkCancelled&) {
-            m_result.cancelled = true;
-        } catch (const std::exception& error) {
-            m_result.error = errorMessage(error);
-        }
-    });
+    m_reader = QThread::create(
+        [this, path, settings = m_settings, credentials = m_credentials, progress = m_readProgress.get()] {
+            // Only m_result and the progress are touched here; the window reads the result once the
+            // thread has finished.
+            try {
+                DbConnection connection;
+                connection.setDatabase(path);
+                connection.setCredentials(credentials);
+                connection.connectDatabase();
+                DataFileLife::requireDataFile(connection);
+                progress->setTotal(DataFileLife::readingCount(connection));
+                m_result.lamps = DataFileLife::readLamps(connection, settings, progress);
+            } catch (const WorkCancelled&) {
+                m_result.cancelled = true;
+            } catch (const std::exception& error) {
+                m_result.error = errorMessage(error);
+            }
+        });
     connect(m_reader, &QThread::finished, this, [this, path] {
         guarded(m_prompts, [&] {
             m_reader->deleteLater();

@@ -26,7 +26,8 @@ void MainWindow::exportTemplateReport() {
     TemplateReport report(*m_report);
     exportToXlsTemplate({m_prompts, report, reportPage, m_docDataPath, m_currentFile,
                          [this] { return m_clock.now(); }, [] { return SpreadsheetApplication::available(); },
-                         openWithDesktop, [this](const std::function<void(WorkProgress&)>& fill) {
+                         openWithDesktop,
+                         [this](const std::function<void(WorkProgress&)>& fill) {
                              return LongWork::run(this, QStringLiteral("Writing the report"), fill);
                          }});
 }

@@ -55,14 +55,13 @@ private:
 // and Cancel; false when cancelled, and then the target is as it was.
 bool writeWorkbook(QWidget* window, CommandConnection& source, WorkbookFormat format, const QString& target) {
     auto sink = createWorkbookSink(format, target);
-    return LongWork::run(window, QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()),
-                         [&](WorkProgress& progress) {
-                             // Counting the rows is a pass over the table: it belongs to the work.
-                             TableReadings readings(source.table);
-                             progress.setTotal(readings.count());
-                             writeExportedWorkbook(readings, source.lamps, *sink, perSheetRecordLimit(format),
-                                                   &progress);
-                         });
+    return LongWork::run(
+        window, QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()), [&](WorkProgress& progress) {
+            // Counting the rows is a pass over the table: it belongs to the work.
+            TableReadings readings(source.table);
+            progress.setTotal(readings.count());
+            writeExportedWorkbook(readings, source.lamps, *sink, perSheetRecordLimit(format), &progress);
+        });
 }
 
 // Writes the workbook of the data file at `path` into the XLS folder below `docDataPath`; false

@@ -48,10 +48,12 @@ qint64 readingCount(DbConnection& connection) {
 void feedReadings(DbConnection& connection, LampLifeTracker& tracker, WorkProgress* progress) {
     ReadingScan::forEach(
         connection, ReadingScan::Order::ByTime,
-        [&](double time, const ReadingScan::LampValues& values) { tracker.addReading(time, values); }, progress);
+        [&](double time, const ReadingScan::LampValues& values) { tracker.addReading(time, values); },
+        progress);
 }
 
-std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings, WorkProgress* progress) {
+std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& settings,
+                                WorkProgress* progress) {
     const auto numbers = readSerialNumbers(connection);
     LampLifeTracker tracker(settings);
     feedReadings(connection, tracker, progress);

@@ -48,7 +48,8 @@ ReadingDigest readDigest(DbConnection& connection, int buckets, WorkProgress* pr
     ReadingDigest digest(first, last, buckets);
     ReadingScan::forEach(
         connection, ReadingScan::Order::AsStored,
-        [&](double time, const ReadingScan::LampValues& values) { digest.addReading(time, values); }, progress);
+        [&](double time, const ReadingScan::LampValues& values) { digest.addReading(time, values); },
+        progress);
     return digest;
 }
 

@@ -23,7 +23,7 @@ struct TemplateReportCommand {
     std::function<double()> now; // local date-time, as a day count
     std::function<bool()> spreadsheetAvailable;       // SpreadsheetApplication::available
     std::function<void(const QString&)> openDocument; // openWithDesktop
-    ReportFillRunner runFilling = {}; // empty: on this thread, without progress
+    ReportFillRunner runFilling = {};                 // empty: on this thread, without progress
 };
 
 // The command's body; errors propagate to the caller's guard. The hourglass is held from

@@ -183,7 +183,8 @@ TEST_P(CancelledCommand, LeavesTheEarlierFileAndThePageAsTheyWere) {
     c.start(*window, prompts, dataPath("large.fdb"), target);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     const QByteArray written = contentOf(target);
-    EXPECT_TRUE(written.startsWith("PK\x03\x04") || written.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
+    EXPECT_TRUE(written.startsWith("PK\x03\x04") ||
+                written.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
         << "a workbook replaced the earlier file";
     EXPECT_EQ(entriesOf(folder), before);
     EXPECT_TRUE(commandsBack());
@@ -209,27 +210,21 @@ void templateReport(MainWindow& window, ScriptedPrompts& prompts, const QString&
 
 INSTANTIATE_TEST_SUITE_P(
     Commands, CancelledCommand,
-    testing::Values(
-        LongCommandCase{"export_xlsx", "small.fdb", "XLS/large.xlsx",
-                        [](MainWindow& w, ScriptedPrompts& p, const QString& source, const QString&) {
-                            exportLarge(w, p, source, false);
-                        }},
-        LongCommandCase{"export_xls", "small.fdb", "XLS/large.xls",
-                        [](MainWindow& w, ScriptedPrompts& p, const QString& source, const QString&) {
-                            exportLarge(w, p, source, true);
-                        }},
-        LongCommandCase{"save_as_xlsx", "large.fdb", "out/copy.xlsx",
-                        [](MainWindow& w, ScriptedPrompts& p, const QString&, const QString& target) {
-                            saveAs(w, p, target);
-                        }},
-        LongCommandCase{"save_as_xls", "large.fdb", "out/copy.xls",
-                        [](MainWindow& w, ScriptedPrompts& p, const QString&, const QString& target) {
-                            saveAs(w, p, target);
-                        }},
-        LongCommandCase{"template_report", "large.fdb", "XLS/report.xlsx",
-                        [](MainWindow& w, ScriptedPrompts& p, const QString&, const QString& target) {
-                            templateReport(w, p, target);
-                        }}),
+    testing::Values(LongCommandCase{"export_xlsx", "small.fdb", "XLS/large.xlsx",
+                                    [](MainWindow& w, ScriptedPrompts& p, const QString& source,
+                                       const QString&) { exportLarge(w, p, source, false); }},
+                    LongCommandCase{"export_xls", "small.fdb", "XLS/large.xls",
+                                    [](MainWindow& w, ScriptedPrompts& p, const QString& source,
+                                       const QString&) { exportLarge(w, p, source, true); }},
+                    LongCommandCase{"save_as_xlsx", "large.fdb", "out/copy.xlsx",
+                                    [](MainWindow& w, ScriptedPrompts& p, const QString&,
+                                       const QString& target) { saveAs(w, p, target); }},
+                    LongCommandCase{"save_as_xls", "large.fdb", "out/copy.xls",
+                                    [](MainWindow& w, ScriptedPrompts& p, const QString&,
+                                       const QString& target) { saveAs(w, p, target); }},
+                    LongCommandCase{"template_report", "large.fdb", "XLS/report.xlsx",
+                                    [](MainWindow& w, ScriptedPrompts& p, const QString&,
+                                       const QString& target) { templateReport(w, p, target); }}),
     [](const testing::TestParamInfo<LongCommandCase>& info) { return std::string(info.param.name); });
 
 // The send times the simulator logged, in milliseconds since the epoch.
@@ -253,7 +248,8 @@ std::vector<double> storedTimes(const QString& path) {
     query.open();
     std::vector<double> times;
     for (; !query.eof(); query.next())
-        times.push_back(double(DateTime::toQDateTime(query.fieldAsDouble("SIGNAL_TIME")).toMSecsSinceEpoch()));
+        times.push_back(
+            double(DateTime::toQDateTime(query.fieldAsDouble("SIGNAL_TIME")).toMSecsSinceEpoch()));
     return times;
 }
 
@@ -270,7 +266,8 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     {
         QFile config(dir.filePath("Config.ini"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("[Ports]\nCOM1=%1\n[Setup1]\nPort=1\n[Setup2]\nPort=2\n").arg(sim.ptyPath()).toUtf8());
+        config.write(
+            QString("[Ports]\nCOM1=%1\n[Setup1]\nPort=1\n[Setup2]\nPort=2\n").arg(sim.ptyPath()).toUtf8());
     }
     makeWindow();
     prompts.textAnswers.push_back(QString("recorded"));
@@ -294,7 +291,8 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     templateReport(*window, prompts, dir.filePath("XLS/report.xlsx"));
     const qint64 busyMs = busy.elapsed();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    ASSERT_TRUE(QFile::exists(dir.filePath("XLS/copy.xlsx")) && QFile::exists(dir.filePath("XLS/report.xlsx")));
+    ASSERT_TRUE(QFile::exists(dir.filePath("XLS/copy.xlsx")) &&
+                QFile::exists(dir.filePath("XLS/report.xlsx")));
     ASSERT_GT(busyMs, 2000) << "the commands ended too soon to show anything";
     QTest::qWait(500);
     sim.toggle();
@@ -319,9 +317,8 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     RecordProperty("worst_delay_before_commands_ms", int(worstBefore));
     RecordProperty("worst_delay_ms", int(worst));
     if (worstBefore > 100.0)
-        GTEST_SKIP() << "this machine delayed a reading by " << worstBefore
-                     << " ms before any command ran (" << worst
-                     << " ms at worst from then on); the bound cannot be judged here";
+        GTEST_SKIP() << "this machine delayed a reading by " << worstBefore << " ms before any command ran ("
+                     << worst << " ms at worst from then on); the bound cannot be judged here";
     EXPECT_LE(worst, 100.0) << "a reading was stamped too late while the commands ran";
 }
 
