@@ -13,6 +13,7 @@
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
 #include "platform/HtmlStatusBar.h"
+#include "tester/RecordedFileView.h"
 #include "tester/TesterPage.h"
 #include "util/DateTime.h"
 #include "util/IniFile.h"
@@ -68,7 +69,10 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<WorkProgressDialog*>(widget);
-                if (dialog == nullptr || !dialog->isVisible() || pressed)
+                // Pressed once the total is known, so that Cancel lands in the middle of the rows
+                // rather than during the count that comes first.
+                if (dialog == nullptr || !dialog->isVisible() || pressed ||
+                    !dialog->m_readingsLabel->text().contains(" of "))
                     continue;
                 pressed = true;
                 readingsText = dialog->m_readingsLabel->text();
@@ -104,6 +108,9 @@ protected:
     void openOnActivePage(const QString& path) {
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
         window->m_openAction->trigger();
+        // The file is read in the background; the commands under test start on a page that shows it.
+        TesterPage* page = window->activeTester();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_fileView->isReading(); }, 60000));
     }
     // The commands are back, the page's lists take input and the pointer is the usual one.
     testing::AssertionResult commandsBack() const {
@@ -148,7 +155,7 @@ class CancelledCommand : public LongCommands, public testing::WithParamInterface
 
 TEST_P(CancelledCommand, LeavesTheEarlierFileAndThePageAsTheyWere) {
     const LongCommandCase& c = GetParam();
-    const long readings = 200000;
+    const long readings = 600000;
     makeLargeDataFile(dataPath("large.fdb"), readings);
     if (QString(c.shown) != "large.fdb")
         makeLargeDataFile(dataPath(c.shown), 10);
