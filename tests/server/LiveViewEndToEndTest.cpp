@@ -5,7 +5,7 @@
 // recordable, in order, and the viewer shows every one of them.
 #include "Isql.h"
 #include "QtPrinting.h"
-#include "ServerFixture.h"
+#include "RecorderFixture.h"
 #include "tester/ReadingDecoder.h"
 
 #include <QElapsedTimer>
@@ -19,15 +19,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-const int kPort = 7;
-
-QProcessEnvironment programEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"ISC_USER", "ISC_PASSWORD", "KANDELO_DB_USER", "KANDELO_DB_PASSWORD"})
-        environment.remove(name);
-    return environment;
-}
 
 // What the page's "Viewing state" label said last, as the client heard it.
 class ViewerWatch {
@@ -60,28 +51,9 @@ private:
     QStringList m_heard;
 };
 
-class LiveView : public ServerTest {
+class LiveView : public RecorderTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        m_file = newDataFile("followed.fdb");
-        m_config = m_folder.filePath("Config.ini");
-        QFile config(m_config);
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("[Ports]\nCOM%1=%2\n").arg(kPort).arg(m_folder.filePath("tester")).toUtf8());
-    }
-    QStringList query(const QString& statement) {
-        QStringList rows;
-        for (const QString& line : isql(m_file, statement, kServerCredentials.password)) {
-            if (line.startsWith("ROW"))
-                rows << line.mid(3).simplified();
-        }
-        return rows;
-    }
-    long signalRows() {
-        const QStringList rows = query("SELECT 'ROW', COUNT(*) FROM SIGNALS;");
-        return rows.isEmpty() ? -1 : rows.first().toLong();
-    }
+    void SetUp() override { setUpRecording("followed.fdb"); }
     // The window in a virtual X server with a session bus for the accessibility client, which
     // prints the program's id first.
     void startViewer(QProcess& viewer) {
@@ -113,10 +85,6 @@ protected:
         if (!viewer.waitForFinished(20000))
             viewer.kill();
     }
-
-    QTemporaryDir m_folder;
-    QString m_file;
-    QString m_config;
 };
 
 } // namespace
@@ -129,9 +97,7 @@ TEST_F(LiveView, theViewerFollowsTheRecordingThroughAServerOutage) {
                      "short,nonhex,long", "--fault-every", "9", "--paused", "--log", sent});
     ASSERT_TRUE(simulator.waitForReadyRead(10000));
     QProcess recorder;
-    recorder.setProcessEnvironment(programEnvironment());
-    recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kPort), "--file", m_file, "--config",
-                                 m_config, "--status-every", "5"});
+    startRecorder(recorder, {"--status-every", "5"});
     ASSERT_TRUE(eventually([&] { return recorder.canReadLine() || recorder.waitForReadyRead(100); }, 20000))
         << recorder.readAllStandardError().toStdString();
     ::kill(static_cast<pid_t>(simulator.processId()), SIGUSR1);

@@ -2,7 +2,7 @@
 // on the test's own server, which goes away for a while in the middle of the run.
 #include "Isql.h"
 #include "QtPrinting.h"
-#include "ServerFixture.h"
+#include "RecorderFixture.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -15,48 +15,10 @@
 namespace {
 
 const DbCredentials& kCredentials = kServerCredentials;
-const int kPort = 7;
 
-// The program brings its own login: nothing in its environment logs it in.
-QProcessEnvironment programEnvironment() {
-    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    for (const char* name : {"ISC_USER", "ISC_PASSWORD", "KANDELO_DB_USER", "KANDELO_DB_PASSWORD"})
-        environment.remove(name);
-    return environment;
-}
-
-class RecordCommand : public ServerTest {
+class RecordCommand : public RecorderTest {
 protected:
-    void SetUp() override {
-        ServerTest::SetUp();
-        m_file = newDataFile("bench.fdb");
-        m_config = m_folder.filePath("Config.ini");
-        QFile config(m_config);
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("[Ports]\nCOM%1=%2\n").arg(kPort).arg(m_folder.filePath("tester")).toUtf8());
-    }
-    QStringList query(const QString& statement) {
-        QStringList rows;
-        for (const QString& line : isql(m_file, statement, kCredentials.password)) {
-            if (line.startsWith("ROW"))
-                rows << line.mid(3).simplified();
-        }
-        return rows;
-    }
-    long signalRows() {
-        const QStringList rows = query("SELECT 'ROW', COUNT(*) FROM SIGNALS;");
-        return rows.isEmpty() ? -1 : rows.first().toLong();
-    }
-    void startRecorder(QProcess& recorder, const QStringList& extra = {}) {
-        recorder.setProcessEnvironment(programEnvironment());
-        recorder.start(KANDELO_CLI, QStringList{"record", "--port", QString::number(kPort), "--file", m_file,
-                                                "--config", m_config} +
-                                        extra);
-    }
-
-    QTemporaryDir m_folder;
-    QString m_file;
-    QString m_config;
+    void SetUp() override { setUpRecording("bench.fdb"); }
 };
 
 } // namespace
