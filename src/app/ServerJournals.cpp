@@ -5,8 +5,6 @@
 
 namespace {
 const int kRefreshMs = 500;
-const char* const kUnreachableText = "server unreachable, %1 readings waiting";
-const char* const kCatchingUpText = "server reachable again, %1 readings waiting";
 } // namespace
 
 ServerJournals::ServerJournals(const QString& journalFolder, std::function<DbCredentials()> credentials,
@@ -114,10 +112,8 @@ void ServerJournals::refreshWaiting() {
 }
 
 QString ServerJournals::alarmText(const RecorderStatus& status, bool alarmShown) {
-    if (!status.reachable)
-        return QString(kUnreachableText).arg(status.waiting);
-    if (alarmShown && status.waiting > 0)
-        return QString(kCatchingUpText).arg(status.waiting);
+    if (!status.reachable || (alarmShown && status.waiting > 0))
+        return status.waitingNotice();
     return QString();
 }
 

@@ -9,8 +9,6 @@ namespace {
 // Operators and their scripts watch for these.
 const char* const kLampFailedAlarm = "ALARM lamp %1 failed";
 const char* const kSilenceAlarm = "ALARM instrument silent for more than %1 s";
-const char* const kUnreachableNotice = "server unreachable, %1 readings waiting: %2";
-const char* const kReachableNotice = "server reachable again, %1 readings waiting";
 const char* const kStatusLine = "recorded %1, waiting %2, bad lines %3, lamps: %4";
 } // namespace
 
@@ -80,8 +78,7 @@ void RecordSession::noticeReachability(const RecorderStatus& status) {
     if (status.reachable == m_reachable)
         return;
     m_reachable = status.reachable;
-    print(m_reachable ? QString(kReachableNotice).arg(status.waiting)
-                      : QString(kUnreachableNotice).arg(status.waiting).arg(status.problem.simplified()));
+    print(m_reachable ? status.waitingNotice() : status.waitingNotice() + ": " + status.problem.simplified());
 }
 
 void RecordSession::printStatus() {

@@ -9,6 +9,12 @@
 #include <QFile>
 #include <algorithm>
 
+QString RecorderStatus::waitingNotice() const {
+    return QString(reachable ? "server reachable again, %1 readings waiting"
+                             : "server unreachable, %1 readings waiting")
+        .arg(waiting);
+}
+
 namespace {
 const char* const kJournalSuffix = ".journal";
 

@@ -22,6 +22,11 @@ struct RecorderStatus {
     long rejected = 0;
     // The engine's last message while the file is out of reach; never holds a credential.
     QString problem;
+
+    // What the window and kandelo-cli record say of the readings waiting: "server unreachable, N
+    // readings waiting" while the file is out of reach, "server reachable again, N readings
+    // waiting" once it answers.
+    QString waitingNotice() const;
 };
 
 // Records readings into a data file (local or on a server) so that none is lost when the file
