@@ -1,6 +1,7 @@
 #include "app/LifeWindow.h"
 
 #include "app/MainWindowDialogs.h"
+#include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "life/LampStateText.h"
 #include "life/LifeTableText.h"
@@ -118,7 +119,8 @@ void LifeWindow::chooseFile() {
 }
 
 void LifeWindow::addFile(const QString& path) {
-    const QString file = QFileInfo(path).absoluteFilePath();
+    // A file on a server is named by its connection string, which no local folder may change.
+    const QString file = DataFileName::isOnServer(path) ? path : QFileInfo(path).absoluteFilePath();
     if (m_files.contains(file) || m_queue.contains(file))
         return;
     m_queue.append(file);
@@ -135,7 +137,7 @@ void LifeWindow::readNext() {
     }
     const QString path = m_queue.takeFirst();
     m_readingFile = path;
-    m_progress->setToolTip("Reading " + path);
+    m_progress->setToolTip("Reading " + DataFileName::displayForm(path));
     m_progress->setValue(0);
     m_progress->show();
     m_cancelButton->setEnabled(true);

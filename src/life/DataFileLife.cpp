@@ -1,6 +1,7 @@
 #include "life/DataFileLife.h"
 
 #include "datafile/DataFileFormat.h"
+#include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "datafile/FbAttachment.h"
 #include "datafile/ReadingScan.h"
@@ -19,7 +20,8 @@ namespace DataFileLife {
 
 void requireDataFile(DbConnection& connection) {
     if (connection.tableNames(DataFileFormat::kSignalsTable).isEmpty())
-        throw KandeloError(QString("%1: not a Kandelo data file").arg(connection.database()));
+        throw KandeloError(
+            QString("%1: not a Kandelo data file").arg(DataFileName::displayForm(connection.database())));
 }
 
 std::array<QString, LampLifeTracker::kLamps> readSerialNumbers(DbConnection& connection) {
@@ -59,7 +61,8 @@ std::vector<FileLamp> readLamps(DbConnection& connection, const LifeSettings& se
     feedReadings(connection, tracker, progress);
     std::vector<FileLamp> lamps;
     for (int channel = 1; channel <= LampLifeTracker::kLamps; ++channel)
-        lamps.push_back({connection.database(), channel, numbers[channel - 1], tracker.lamp(channel)});
+        lamps.push_back({DataFileName::displayForm(connection.database()), channel, numbers[channel - 1],
+                         tracker.lamp(channel)});
     return lamps;
 }
 

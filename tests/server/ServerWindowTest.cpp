@@ -4,6 +4,7 @@
 #include "Simulator.h"
 #include "WaitUntil.h"
 
+#include "app/LifeWindow.h"
 #include "app/MainWindow.h"
 #include "app/ServerFileDialog.h"
 #include "datafile/DataFileName.h"
@@ -21,6 +22,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 #include <csignal>
@@ -161,6 +163,19 @@ TEST_F(ServerWindow, serverChoiceOpensCreatesAndRemembers) {
     ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
     EXPECT_EQ(m_prompts.fileDialogs.back().extraButton, "Server...");
     EXPECT_EQ(m_window->activeTester()->m_connection->database(), existing);
+    // Tools > Lamp Life reads the page's server file and names it as the operator knows it.
+    isql(existing,
+         "INSERT INTO LAMPS (CHANNEL, SN, TYPE) VALUES (1, 'S1', 'Hg'); "
+         "INSERT INTO SIGNALS VALUES (46000, 1500, 1500, 1500, 1500, 1500); COMMIT;",
+         kServerCredentials.password);
+    m_window->m_lifeAction->trigger();
+    auto* life = m_window->findChild<LifeWindow*>();
+    ASSERT_NE(life, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return !life->reading(); }, 30000));
+    ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
+    ASSERT_GE(life->m_table->rowCount(), 1);
+    EXPECT_EQ(life->m_table->item(0, 0)->text(), DataFileName::displayForm(existing));
+    life->close();
 
     const QString fresh = serverFile("fresh.fdb");
     QStringList offered;
