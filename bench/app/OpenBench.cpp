@@ -4,7 +4,7 @@
 // and the peak memory. The file is built once, inside the engine, and kept in a cache folder
 // outside the repository for later runs.
 #include "BenchPrompts.h"
-#include "SignalsFixture.h"
+#include "FourRunsFile.h"
 
 #include "app/MainWindow.h"
 #include "datafile/DataFileFormat.h"
@@ -24,44 +24,30 @@
 
 namespace {
 
-constexpr int kRuns = 4;
-
 long peakMegabytes() {
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_maxrss / 1024;
 }
 
-// Four runs of rows / 4 readings, one second apart, a day or more between runs; five LAMPS rows a
-// run.
-void buildFile(const QString& path, long rows) {
-    const QString building = path + ".part";
-    QFile::remove(building);
-    DbConnection connection;
-    bench::attachNewDataFile(building, connection);
-    const long perRun = rows / kRuns;
-    constexpr long kChunk = 1000000;
-    for (int run = 0; run < kRuns; ++run) {
-        // Runs follow each other in time, as runs recorded into one file do.
-        const double runStart = 46000 + std::ceil(run * (perRun / 86400.0 + 1));
-        for (int lamp = 1; lamp <= 5; ++lamp)
-            DataFileFormat::insertLampRow(connection, lamp, QString("R%1L%2").arg(run).arg(lamp), runStart);
-        for (long first = 0; first < perRun; first += kChunk) {
-            connection.executeDirect(
-                QString("EXECUTE BLOCK AS DECLARE i INTEGER = %1; BEGIN WHILE (i < %2) DO BEGIN "
-                        "INSERT INTO SIGNALS VALUES (%3 + CAST(:i AS DOUBLE PRECISION) / 86400, "
-                        "MOD(:i, 2100), 500 + MOD(:i, 7), 400, 300, 200); i = i + 1; END END")
-                    .arg(first)
-                    .arg(std::min(perRun, first + kChunk))
-                    .arg(runStart, 0, 'f', 0));
-            std::fprintf(stderr, "\rbuilding %s: run %d, %ld of %ld", qPrintable(path), run + 1,
-                         first + kChunk, perRun);
-        }
-    }
-    std::fprintf(stderr, "\n");
-    connection.disconnectDatabase();
-    QFile::rename(building, path);
+// CPU seconds of the whole process, or of the calling thread only.
+double cpuSeconds(int who) {
+    rusage usage{};
+    getrusage(who, &usage);
+    return double(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+           double(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1e6;
 }
+
+// Where the CPU time of a stretch of work went: the calling (window's) thread and the others.
+struct CpuSplit {
+    double process = cpuSeconds(RUSAGE_SELF);
+    double window = cpuSeconds(RUSAGE_THREAD);
+    void finish() {
+        process = cpuSeconds(RUSAGE_SELF) - process;
+        window = cpuSeconds(RUSAGE_THREAD) - window;
+    }
+    double others() const { return process - window; }
+};
 
 } // namespace
 
@@ -69,13 +55,12 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const long rows = argc > 1 ? std::atol(argv[1]) : 35000000;
     const QString cache = argc > 2 ? QString(argv[2]) : QString(KANDELO_BENCH_DATA);
-    QDir().mkpath(cache);
-    const QString path = QString("%1/four-runs-%2.fdb").arg(cache).arg(rows);
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 1;
     double checksum = 0;
     DbConnection connection;
+    QString path;
     try {
-        if (!QFile::exists(path))
-            buildFile(path, rows);
+        path = bench::fourRunsFile(cache, rows);
         connection.setDatabase(path);
         connection.setCredentials(DbCredentials::fromSettings(nullptr));
         connection.connectDatabase();
@@ -101,35 +86,61 @@ int main(int argc, char** argv) {
     QObject::connect(&stallWatch, &QTimer::timeout,
                      [&] { longestStallMs = std::max(longestStallMs, tick.restart()); });
 
-    const double bareBefore = bench::bareFetch(connection, checksum);
-    QElapsedTimer timer;
-    timer.start();
-    tick.start();
-    stallWatch.start();
-    window.openDataFile();
-    while (tester->m_chart->pointCount(1) == 0 && tester->m_fileView->isReading())
-        app.processEvents(QEventLoop::WaitForMoreEvents);
-    tester->m_chart->repaintNow();
-    const double firstPicture = bench::secondsOf(timer);
-    while (tester->m_fileView->isReading())
-        app.processEvents(QEventLoop::WaitForMoreEvents);
-    tester->m_chart->repaintNow();
-    const double complete = bench::secondsOf(timer);
-    stallWatch.stop();
-    const double bareAfter = bench::bareFetch(connection, checksum);
-    const double bare = std::min(bareBefore, bareAfter);
-
-    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
-        if (tester->m_chart->pointCount(lamp) != rows) {
-            std::fprintf(stderr, "lamp %d holds %d points of %ld\n", lamp, tester->m_chart->pointCount(lamp),
-                         rows);
-            return 1;
+    // Rounds alternate a bare fetch and an open, and end with a bare fetch, so that whatever else
+    // the machine runs weighs on both alike; the best of each is compared.
+    double bare = bench::bareFetch(connection, checksum);
+    double bareCpuSeconds = 1e9;
+    double complete = 1e9;
+    double firstPicture = 1e9;
+    CpuSplit bestOpenCpu;
+    for (int round = 1; round <= rounds; ++round) {
+        CpuSplit openCpu;
+        QElapsedTimer timer;
+        timer.start();
+        tick.start();
+        stallWatch.start();
+        window.openDataFile();
+        while (tester->m_chart->pointCount(1) == 0 && tester->m_fileView->isReading())
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+        tester->m_chart->repaintNow();
+        const double first = bench::secondsOf(timer);
+        while (tester->m_fileView->isReading())
+            app.processEvents(QEventLoop::WaitForMoreEvents);
+        tester->m_chart->repaintNow();
+        const double done = bench::secondsOf(timer);
+        openCpu.finish();
+        stallWatch.stop();
+        for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
+            if (tester->m_chart->pointCount(lamp) != rows) {
+                std::fprintf(stderr, "lamp %d holds %d points of %ld\n", lamp,
+                             tester->m_chart->pointCount(lamp), rows);
+                return 1;
+            }
+        }
+        CpuSplit bareCpu;
+        const double bareAfter = bench::bareFetch(connection, checksum);
+        bareCpu.finish();
+        std::printf(
+            "round %d: open %.2f s (first picture %.2f s, cpu: reading %.2f s, window's thread %.2f s), "
+            "bare fetch %.2f s (cpu %.2f s)\n",
+            round, done, first, openCpu.others(), openCpu.window, bareAfter, bareCpu.window);
+        std::fflush(stdout);
+        bare = std::min(bare, bareAfter);
+        bareCpuSeconds = std::min(bareCpuSeconds, bareCpu.window);
+        firstPicture = std::min(firstPicture, first);
+        if (done < complete) {
+            complete = done;
+            bestOpenCpu = openCpu;
         }
     }
-    std::printf("open %ld readings: first picture %.2f s (goal <= 2 s), complete %.2f s, bare fetch %.2f s "
-                "(%.2f and %.2f), ratio %.2f (goal <= 1.2)\n",
-                rows, firstPicture, complete, bare, bareBefore, bareAfter, complete / bare);
-    std::printf("longest stall of the window while reading: %lld ms\n", longestStallMs);
+    std::printf("open %ld readings: first picture %.2f s (goal <= 2 s), complete %.2f s, bare fetch %.2f s, "
+                "ratio %.2f (goal <= 1.2)\n",
+                rows, firstPicture, complete, bare, complete / bare);
+    // Wall times follow whatever else the machine runs; CPU times are the work's own.
+    std::printf("cpu: bare fetch %.2f s; open: reading thread %.2f s (ratio %.2f), window's thread %.2f s\n",
+                bareCpuSeconds, bestOpenCpu.others(), bestOpenCpu.others() / bareCpuSeconds,
+                bestOpenCpu.window);
+    std::printf("longest stall of the window while reading (any round): %lld ms\n", longestStallMs);
     std::printf("peak memory %ld MB (%ld MB before the open; goal < 600 MB)\n", peakMegabytes(), before);
     return 0;
 }

@@ -6,8 +6,10 @@
 // Cancel (pressed halfway through the readings) until the work has stopped and the temporary file
 // is gone, which is when the window has the command back.
 //
-// Usage: long_command_bench [readings]   (default 1,000,000; the data file is made first)
-#include "SignalsFixture.h"
+// Usage: long_command_bench [readings] [cache folder]   (default 1,000,000 readings; the data file,
+// four runs with their LAMPS rows, is built once into the cache folder, by default bench-data in
+// the build folder, and shared with open_bench)
+#include "FourRunsFile.h"
 
 #include "BenchWorkload.h"
 
@@ -92,21 +94,18 @@ void cancelHalfway(const Work& work, const QString& source, const QString& targe
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const long long readings = argc > 1 ? std::atoll(argv[1]) : 1000000;
+    const QString cache = argc > 2 ? QString(argv[2]) : QString(KANDELO_BENCH_DATA);
     QTemporaryDir dir;
     qputenv("FIREBIRD_LOCK", dir.filePath("lock").toLocal8Bit());
-    const QString source = dir.filePath("run.fdb");
-    {
-        QElapsedTimer fill;
-        fill.start();
-        DbConnection connection;
-        attachNewDataFile(source, connection);
-        fillSignals(connection, long(readings));
-        for (int channel = 1; channel <= 5; ++channel)
-            connection.executeDirect(
-                QString("INSERT INTO LAMPS (CHANNEL, SN, TYPE) VALUES (%1, 'L%1', 'Hg')").arg(channel));
-        connection.disconnectDatabase();
-        std::printf("data file of %lld readings made in %.1f s\n", readings, secondsOf(fill));
+    QString source;
+    try {
+        source = fourRunsFile(cache, long(readings));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return 1;
     }
+    std::printf("data file of %lld readings: %s\n", readings, qPrintable(source));
+    std::fflush(stdout);
 
     struct Command {
         const char* label;

@@ -118,8 +118,19 @@ std::unique_ptr<RowMessage> Statement::outputRow() const {
 }
 
 Cursor::Cursor(Firebird::IAttachment* attachment, const QString& sql, TransactionKind kind,
-               const ParamMessage* input) {
-    m_transaction = std::make_unique<Transaction>(attachment, kind);
+               const ParamMessage* input)
+    : m_ownTransaction(std::make_unique<Transaction>(attachment, kind)),
+      m_transaction(m_ownTransaction.get()) {
+    open(attachment, sql, input);
+}
+
+Cursor::Cursor(Firebird::IAttachment* attachment, Transaction& transaction, const QString& sql,
+               const ParamMessage* input)
+    : m_transaction(&transaction) {
+    open(attachment, sql, input);
+}
+
+void Cursor::open(Firebird::IAttachment* attachment, const QString& sql, const ParamMessage* input) {
     m_statement = std::make_unique<Statement>(attachment, *m_transaction, sql);
     m_row = m_statement->outputRow();
     Status status;
@@ -145,7 +156,8 @@ void Cursor::fetch() {
     m_resultSet->close(&status);
     m_resultSet.take();
     m_statement.reset();
-    m_transaction->commit();
+    if (m_ownTransaction)
+        m_ownTransaction->commit();
 }
 
 Attachment Attachment::attach(const QString& path, const Dpb& dpb) {

@@ -73,6 +73,10 @@ class Cursor {
 public:
     Cursor(Firebird::IAttachment* attachment, const QString& sql, TransactionKind kind,
            const ParamMessage* input = nullptr);
+    // A cursor in the caller's transaction, for queries that must see the same rows as others in
+    // it; the transaction stays open at the end.
+    Cursor(Firebird::IAttachment* attachment, Transaction& transaction, const QString& sql,
+           const ParamMessage* input = nullptr);
     ~Cursor();
     Cursor(const Cursor&) = delete;
     Cursor& operator=(const Cursor&) = delete;
@@ -82,9 +86,11 @@ public:
     const RowMessage& row() const { return *m_row; }
 
 private:
+    void open(Firebird::IAttachment* attachment, const QString& sql, const ParamMessage* input);
     void fetch();
 
-    std::unique_ptr<Transaction> m_transaction;
+    std::unique_ptr<Transaction> m_ownTransaction;
+    Transaction* m_transaction = nullptr;
     std::unique_ptr<Statement> m_statement;
     std::unique_ptr<RowMessage> m_row;
     Ref<Firebird::IResultSet> m_resultSet;

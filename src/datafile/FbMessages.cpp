@@ -170,12 +170,16 @@ double RowMessage::asDouble(int column) const {
 }
 
 QByteArray RowMessage::asBytes(int column) const {
+    return bytesView(column).toByteArray();
+}
+
+QByteArrayView RowMessage::bytesView(int column) const {
     if (isNull(column) || m_columns[column].numeric)
-        return QByteArray();
+        return {};
     const unsigned char* field = m_buffer.data() + m_columns[column].offset;
     unsigned short length = 0;
     std::memcpy(&length, field, sizeof length);
-    return QByteArray(reinterpret_cast<const char*>(field + sizeof length), length);
+    return {reinterpret_cast<const char*>(field + sizeof length), qsizetype(length)};
 }
 
 QString RowMessage::asText(int column) const {

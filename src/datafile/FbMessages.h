@@ -57,6 +57,9 @@ public:
     QString asText(int column) const;
     // A text column's bytes as stored, for binary values such as a row's key.
     QByteArray asBytes(int column) const;
+    // The same bytes in place, valid until the next row is fetched: for reading every row's key
+    // without a copy.
+    QByteArrayView bytesView(int column) const;
     // NULL as an invalid QVariant, numbers as double, the rest as QString.
     QVariant value(int column) const;
 

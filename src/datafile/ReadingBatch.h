@@ -20,6 +20,12 @@ struct ReadingBatch {
     int percent = 0;
 
     int size() const { return static_cast<int>(times.size()); }
+    // Room for rows readings, so that filling a batch of millions does not move it again and again.
+    void reserve(int rows) {
+        times.reserve(rows);
+        for (QVector<double>& lamp : values)
+            lamp.reserve(rows);
+    }
 };
 
 Q_DECLARE_METATYPE(ReadingBatch)

@@ -11,16 +11,16 @@
 
 namespace {
 
-// The key first, then the columns in the order the chart and the life tracker take them.
-QString rowsSql(const QString& condition) {
-    QString sql = QStringLiteral("SELECT RDB$DB_KEY, SIGNAL_TIME, SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, "
-                                 "SIGNAL_5 FROM %1")
-                      .arg(QString::fromLatin1(DataFileFormat::kSignalsTable));
-    return condition.isEmpty() ? sql : sql + QStringLiteral(" WHERE ") + condition;
+// Every reading in stored order, in the order the chart and the life tracker take the columns. The
+// whole read asks for no row's key: producing it costs the engine a tenth more per row.
+QString readingsSql() {
+    return QStringLiteral("SELECT SIGNAL_TIME, SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM %1")
+        .arg(QString::fromLatin1(DataFileFormat::kSignalsTable));
 }
 
-// The rows of a range of record numbers, looked up one key after the other inside the engine: one
-// short statement whatever the range, each lookup a read of a page the engine mostly has at hand.
+// The rows of a range of record numbers with their keys, looked up one key after the other inside
+// the engine: one short statement whatever the range, each lookup a read of a page the engine
+// mostly has at hand.
 QString rowsInRangeSql() {
     return QStringLiteral(
                "EXECUTE BLOCK (FIRST_RECORD BIGINT = ?, END_RECORD BIGINT = ?, RELATION INTEGER = ?) "
@@ -31,11 +31,12 @@ QString rowsInRangeSql() {
                "BEGIN RECORD_NUMBER = FIRST_RECORD; "
                "WHILE (RECORD_NUMBER < END_RECORD) DO BEGIN "
                "WANTED = %1; "
-               "FOR %2 WHERE RDB$DB_KEY = :WANTED INTO :ROW_KEY, :SIGNAL_TIME, :SIGNAL_1, :SIGNAL_2, "
+               "FOR SELECT RDB$DB_KEY, SIGNAL_TIME, SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM %2 "
+               "WHERE RDB$DB_KEY = :WANTED INTO :ROW_KEY, :SIGNAL_TIME, :SIGNAL_1, :SIGNAL_2, "
                ":SIGNAL_3, :SIGNAL_4, :SIGNAL_5 DO SUSPEND; "
                "RECORD_NUMBER = RECORD_NUMBER + 1; END END")
         .arg(StoredRowKeys::keyExpression(QStringLiteral("RELATION"), QStringLiteral("RECORD_NUMBER")),
-             rowsSql(QString()));
+             QString::fromLatin1(DataFileFormat::kSignalsTable));
 }
 
 // A page's first lines: one of them holds the first row stored on it.
@@ -43,21 +44,17 @@ constexpr quint64 kPageProbeLines = 4;
 
 } // namespace
 
-RecordedFileReader::StoredReading RecordedFileReader::storedReading(const fb::RowMessage& row) {
-    StoredReading reading;
-    const std::optional<StoredRowKey> key = StoredRowKey::fromBytes(row.asBytes(0));
-    if (!key)
-        throw KandeloError("The data file gave a row without its key");
-    reading.key = *key;
-    if (!row.isNull(1))
-        reading.time = row.asDouble(1);
+RecordedFileReader::Reading RecordedFileReader::readingAt(const fb::RowMessage& row, int timeColumn) {
+    Reading reading;
+    if (!row.isNull(timeColumn))
+        reading.time = row.asDouble(timeColumn);
     for (int lamp = 0; lamp < LampLifeTracker::kLamps; ++lamp) {
-        if (!row.isNull(lamp + 2))
-            reading.values[lamp] = row.asDouble(lamp + 2);
+        const int column = timeColumn + 1 + lamp;
+        if (!row.isNull(column))
+            reading.values[lamp] = row.asDouble(column);
     }
     return reading;
 }
-
 RecordedFileReader::RecordedFileReader(const QString& database, const DbCredentials& credentials,
                                        const LifeSettings& life)
     : m_lifeSettings(life), m_life(life) {
@@ -89,7 +86,7 @@ void RecordedFileReader::disconnect() {
     }
 }
 
-void RecordedFileReader::take(const StoredReading& reading, ReadingBatch& batch) {
+void RecordedFileReader::take(const Reading& reading, ReadingBatch& batch) {
     // The chart has always shown a missing time or value as 0.
     const double time = reading.time.value_or(0);
     batch.times.append(time);
@@ -103,7 +100,6 @@ void RecordedFileReader::take(const StoredReading& reading, ReadingBatch& batch)
     m_previousTime = time;
     if (m_lifeInOrder || (m_following && usable))
         m_life.addReading(time, reading.values);
-    m_lastKey = reading.key;
     ++m_readingsDone;
 }
 
@@ -116,16 +112,15 @@ bool RecordedFileReader::send(const Sink& sink, ReadingBatch& batch, int percent
     return goOn;
 }
 
-quint64 RecordedFileReader::lastPage() {
-    const auto holdsRows = [this](quint64 page) {
+quint64 RecordedFileReader::lastPage(fb::Transaction& transaction) {
+    const auto holdsRows = [&](quint64 page) {
         std::vector<StoredRowKey> keys;
         for (quint64 line = 0; line < kPageProbeLines; ++line)
             keys.push_back({m_relation, page * m_linesPerPage + line});
-        fb::Cursor probe(m_connection.attachment(),
+        fb::Cursor probe(m_connection.attachment(), transaction,
                          QStringLiteral("SELECT FIRST 1 1 FROM %1 WHERE %2")
                              .arg(QString::fromLatin1(DataFileFormat::kSignalsTable),
-                                  StoredRowKeys::lookupCondition(keys)),
-                         fb::TransactionKind::Read);
+                                  StoredRowKeys::lookupCondition(keys)));
         return !probe.atEnd();
     };
     // Pages are taken one after the other, so the pages holding rows are 0 to the last: doubling,
@@ -145,25 +140,52 @@ quint64 RecordedFileReader::lastPage() {
     return below;
 }
 
+std::vector<RecordedFileReader::StoredReading> RecordedFileReader::rowsInRange(fb::Transaction& transaction,
+                                                                               quint64 first, quint64 end) {
+    const fb::ParamMessage range(
+        fb::textParams({QString::number(first), QString::number(end), QString::number(m_relation)}));
+    std::vector<StoredReading> found;
+    for (fb::Cursor cursor(m_connection.attachment(), transaction, rowsInRangeSql(), &range); !cursor.atEnd();
+         cursor.next()) {
+        const std::optional<StoredRowKey> key = StoredRowKey::fromBytes(cursor.row().bytesView(0));
+        if (!key)
+            throw KandeloError("The data file gave a row without its key");
+        found.push_back({*key, readingAt(cursor.row(), 1)});
+    }
+    return found;
+}
+
 void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop, int batchRows) {
     connect();
-    const quint64 pages = lastPage() + 1;
+    // One stable view for the read and the lookups around it: the last row it finds on the last
+    // page is the last row the read gives, also while another program goes on recording.
+    fb::Transaction view(m_connection.attachment(), fb::TransactionKind::SnapshotRead);
+    const quint64 pages = lastPage(view) + 1;
+    // Rows are alike, so every full page holds about as many as the first: the progress is told
+    // from that without counting the rows first.
+    const quint64 firstPageRows = rowsInRange(view, 0, m_linesPerPage).size();
+    const double expectedRows = double(std::max<quint64>(1, pages * firstPageRows));
     ReadingBatch batch;
     int limit = std::min(kFirstBatchRows, batchRows);
-    for (fb::Cursor cursor(m_connection.attachment(), rowsSql(QString()), fb::TransactionKind::Read);
-         !cursor.atEnd(); cursor.next()) {
+    batch.reserve(limit);
+    for (fb::Cursor cursor(m_connection.attachment(), view, readingsSql()); !cursor.atEnd(); cursor.next()) {
         if (stop.load(std::memory_order_relaxed))
             return;
-        take(storedReading(cursor.row()), batch);
+        take(readingAt(cursor.row(), 0), batch);
         if (batch.size() >= limit) {
-            const quint64 page = m_lastKey->page(m_linesPerPage);
-            if (!send(sink, batch, static_cast<int>(std::min<quint64>(99, page * 100 / pages))))
+            const int percent = static_cast<int>(std::min(99.0, double(m_readingsDone) * 100 / expectedRows));
+            if (!send(sink, batch, percent))
                 return;
             limit = batchRows;
+            batch.reserve(limit);
         }
     }
     if (stop.load())
         return;
+    const std::vector<StoredReading> lastRows =
+        rowsInRange(view, (pages - 1) * m_linesPerPage, pages * m_linesPerPage);
+    if (!lastRows.empty())
+        m_lastKey = lastRows.back().key;
     if (!m_lifeInOrder) {
         m_life = LampLifeTracker(m_lifeSettings);
         DataFileLife::feedReadings(m_connection, m_life);
@@ -176,18 +198,19 @@ qint64 RecordedFileReader::readNew(const Sink& sink) {
     connect();
     m_following = true;
     ReadingBatch batch;
-    const QString sql = rowsInRangeSql();
     for (;;) {
         const auto [first, end] = StoredRowKeys::recordsAfter(m_lastKey, m_linesPerPage);
         const quint64 secondPage = (end - 1) / m_linesPerPage;
-        const fb::ParamMessage range(
-            fb::textParams({QString::number(first), QString::number(end), QString::number(m_relation)}));
         std::vector<StoredReading> found;
-        for (fb::Cursor cursor(m_connection.attachment(), sql, fb::TransactionKind::Read, &range);
-             !cursor.atEnd(); cursor.next())
-            found.push_back(storedReading(cursor.row()));
-        for (const StoredReading& reading : found)
-            take(reading, batch);
+        {
+            fb::Transaction look(m_connection.attachment(), fb::TransactionKind::Read);
+            found = rowsInRange(look, first, end);
+            look.commit();
+        }
+        for (const StoredReading& stored : found)
+            take(stored.reading, batch);
+        if (!found.empty())
+            m_lastKey = found.back().key;
         // Rows on the second page mean the writer may have gone on to a third: look again from
         // there before waiting for the next poll.
         if (found.empty() || found.back().key.page(m_linesPerPage) < secondPage)

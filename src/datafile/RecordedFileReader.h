@@ -12,7 +12,8 @@
 struct DbCredentials;
 namespace fb {
 class RowMessage;
-}
+class Transaction;
+} // namespace fb
 
 // Reads the readings of a data file on a connection of its own, for a page that shows them: first
 // every row in stored order, in batches, then, while another program goes on recording into the
@@ -41,19 +42,25 @@ public:
     static constexpr int kFirstBatchRows = 2000;
 
 private:
-    struct StoredReading {
-        StoredRowKey key;
+    struct Reading {
         std::optional<double> time;
         LampLifeTracker::Values values;
     };
-    static StoredReading storedReading(const fb::RowMessage& row);
+    struct StoredReading {
+        StoredRowKey key;
+        Reading reading;
+    };
+    // The reading whose time is in column timeColumn, the five values after it.
+    static Reading readingAt(const fb::RowMessage& row, int timeColumn);
 
     void connect();
-    void take(const StoredReading& reading, ReadingBatch& batch);
+    void take(const Reading& reading, ReadingBatch& batch);
     bool send(const Sink& sink, ReadingBatch& batch, int percent);
-    // The sequence number of the table's last data page, found by looking up the first line of
-    // pages: the whole read's progress is told by the page it has reached.
-    quint64 lastPage();
+    // The sequence number of the table's last data page, found by looking up the first lines of
+    // pages.
+    quint64 lastPage(fb::Transaction& transaction);
+    // The rows stored with record numbers first to end (not included), looked up by key.
+    std::vector<StoredReading> rowsInRange(fb::Transaction& transaction, quint64 first, quint64 end);
 
     DbConnection m_connection;
     LifeSettings m_lifeSettings;

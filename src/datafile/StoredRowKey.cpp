@@ -12,13 +12,13 @@ constexpr int kKeyLength = 8;
 constexpr int kDataPageHeader = 24;
 constexpr int kLineCost = 4 + 13;
 
-quint64 byteAt(const QByteArray& bytes, int index) {
+quint64 byteAt(QByteArrayView bytes, int index) {
     return static_cast<quint8>(bytes[index]);
 }
 
 } // namespace
 
-std::optional<StoredRowKey> StoredRowKey::fromBytes(const QByteArray& bytes) {
+std::optional<StoredRowKey> StoredRowKey::fromBytes(QByteArrayView bytes) {
     if (bytes.size() != kKeyLength)
         return std::nullopt;
     StoredRowKey key;

@@ -18,7 +18,7 @@ struct StoredRowKey {
     quint64 record = 0;
 
     // Nullopt unless bytes is the engine's eight-byte key.
-    static std::optional<StoredRowKey> fromBytes(const QByteArray& bytes);
+    static std::optional<StoredRowKey> fromBytes(QByteArrayView bytes);
     QByteArray bytes() const;
     // The key as a literal for a statement's text.
     QString literal() const;

@@ -109,6 +109,26 @@ TEST_F(RecordedFileReaderTest, readsEveryRowInBatchesThenOnlyTheRowsStoredSince)
     EXPECT_EQ(lampOne(), numbers(1700, 1));
 }
 
+// Rows another program stores while the whole file is being read come once, in order: either in
+// that read or in the next look for new rows, never in both and never in neither.
+TEST_F(RecordedFileReaderTest, rowsStoredDuringTheReadComeOnceAfterIt) {
+    append(0, 1000);
+    bool appended = false;
+    m_reader->readAll(
+        [&](ReadingBatch&& batch) {
+            m_batches.push_back(std::move(batch));
+            if (!appended) {
+                appended = true;
+                append(1000, 1500);
+            }
+            return true;
+        },
+        m_stop, 200);
+    m_reader->readNew(collect());
+    EXPECT_EQ(lampOne(), numbers(0, 2500));
+    EXPECT_EQ(m_reader->readNew(collect()), 0);
+}
+
 TEST_F(RecordedFileReaderTest, followsAFileThatWasEmptyWhenOpened) {
     m_reader->readAll(collect(), m_stop);
     ASSERT_EQ(m_batches.size(), 1u);
