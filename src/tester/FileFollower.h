@@ -13,9 +13,10 @@
 
 // Reads a data file for a page on a thread of its own: every recorded reading first, then, when
 // asked to follow, the readings another program goes on recording into it, looking once a second.
-// Batches arrive through batchRead on the thread that made the follower; at most two are on their
-// way at a time, so a page that draws slower than the file is read holds the reading back rather
-// than piling up batches. Stopping (or destroying) the follower ends the thread at once.
+// Batches arrive through batchRead on the thread that made the follower; at most four are on their
+// way at a time (about 10 MB), so a page that draws slower than the file is read holds the reading
+// back rather than piling up batches, while a repaint of the page does not. Stopping (or
+// destroying) the follower ends the thread at once.
 class FileFollower : public QObject {
     Q_OBJECT
 public:
@@ -53,6 +54,6 @@ private:
     std::atomic<bool> m_stop{false};
     std::mutex m_mutex;
     std::condition_variable m_wake;
-    QSemaphore m_inFlight{2};
+    QSemaphore m_inFlight{4};
     std::thread m_thread;
 };
