@@ -20,6 +20,11 @@ void favourTheReader() {
     ::setpriority(PRIO_PROCESS, thread, -10);
 }
 
+// Characters announced in one turn of the event loop: four instrument lines. A backlog left by a
+// window that was held up is worked off between its repaints, timers and other pages rather than
+// in one long stretch.
+constexpr int kCharsPerTurn = 100;
+
 } // namespace
 
 // Why a thread with Qt's serial port rather than a plain reader over the descriptor: the port keeps
@@ -84,6 +89,7 @@ void SerialPort::close() {
     if (m_readerThread.isRunning())
         onReader([this] { m_reader->close(); });
     m_open = false;
+    m_lostAfterBuffer = false;
     m_inbox.clear();
     m_buffer.clear();
 }
@@ -94,21 +100,29 @@ void SerialPort::takeArrivals() {
         return;
     for (const ArrivalInbox::Arrival& arrival : taken.arrivals)
         m_buffer.append(arrival.chars, m_clock.dayOf(arrival.moment));
-    announce();
-    // Lost after everything it read: the page has had all of that by now.
-    if (taken.lost && m_open) {
-        close();
-        emit portLost();
-    }
+    m_lostAfterBuffer = m_lostAfterBuffer || taken.lost;
+    if (!m_turnPending)
+        announceTurn();
 }
 
-void SerialPort::announce() {
-    // Every waiting character is announced; the handler takes them all, so the buffer never
-    // holds more than one hand-over's worth and nothing that arrived is dropped.
-    for (int count = waiting(); count > 0 && m_open; count = waiting()) {
-        const int before = count;
-        emit dataAvailable(static_cast<quint16>(qMin(count, 65535)));
-        if (waiting() >= before)
-            break;
+void SerialPort::announceTurn() {
+    m_turnPending = false;
+    const int before = waiting();
+    if (before > 0 && m_open)
+        emit dataAvailable(static_cast<quint16>(qMin(before, kCharsPerTurn)));
+    if (!m_open)
+        return;
+    // The handler takes every character it is told of, so nothing that arrived is dropped; one that
+    // took none is not asked again until more arrives.
+    const int left = waiting();
+    if (left > 0 && left < before) {
+        m_turnPending = true;
+        QMetaObject::invokeMethod(this, &SerialPort::announceTurn, Qt::QueuedConnection);
+        return;
+    }
+    // Lost after everything it read: the page has had all of that by now.
+    if (m_lostAfterBuffer) {
+        close();
+        emit portLost();
     }
 }

@@ -46,7 +46,8 @@ public:
     double lastArrival() const { return m_buffer.lastArrival(); }
 
 signals:
-    // count characters are waiting (at most 65535 are announced at once).
+    // count characters are waiting; the handler takes them all. A few lines' worth are announced in
+    // one turn of the event loop; the rest follow in the next turns.
     void dataAvailable(quint16 count);
     // The device failed while open (unplugged, I/O error); the port has been closed.
     void portLost();
@@ -56,13 +57,16 @@ private:
     // Runs a call on the reader's thread and waits for it.
     void onReader(const std::function<void()>& call);
     void takeArrivals();
-    void announce();
+    void announceTurn();
 
     const Clock& m_clock;
     DeviceResolver m_resolver;
     PortChooser m_chooser;
     quint16 m_comNumber = 0;
     bool m_open = false;
+    bool m_turnPending = false;
+    // The device failed after the characters still waiting.
+    bool m_lostAfterBuffer = false;
     ArrivalInbox m_inbox;
     StampedBuffer m_buffer;
     QThread m_readerThread;

@@ -110,3 +110,23 @@ TEST_F(PtyReading, ALineKeepsTheTimeItArrivedAtHoweverLateTheWindowTakesIt) {
     ASSERT_EQ(recorder.rows, 1);
     EXPECT_EQ(recorder.lastTime, 46000.25);
 }
+
+// A hundred lines pile up while the window's thread is held up: the page works them off a few at
+// a time, letting other work of the window in between, and records all of them.
+TEST_F(PtyReading, ABacklogIsWorkedOffBetweenOtherWorkOfTheWindow) {
+    Simulator sim(LAMPSIM_PATH,
+                  {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "100", "--paused"});
+    attach(sim.ptyPath());
+    page->m_running = true;
+    page->m_timeEnd = 1e9;
+    sim.toggle();
+    QThread::msleep(1000);
+    long rowsWhenOtherWorkRan = -1;
+    QObject other;
+    QMetaObject::invokeMethod(
+        &other, [&] { rowsWhenOtherWorkRan = recorder.rows; }, Qt::QueuedConnection);
+    ASSERT_TRUE(sim.waitForEnd(20000));
+    EXPECT_EQ(recorder.rows, 100);
+    EXPECT_GE(rowsWhenOtherWorkRan, 0);
+    EXPECT_LT(rowsWhenOtherWorkRan, 20);
+}
