@@ -8,10 +8,10 @@
 //   stamp_delay_bench [lines] [--busy-ms N]   (default 200 lines at 20 a second, blocked 150 ms
 //                                              every 250 ms)
 #include "BenchPrompts.h"
+#include "RecordingPage.h"
 #include "SignalsFixture.h"
-#include "datafile/DbQuery.h"
-#include "datafile/DbTable.h"
 #include "platform/SerialPort.h"
+#include "tester/TableReadingRecorder.h"
 #include "tester/TesterPage.h"
 #include "util/Clock.h"
 #include "util/DateTime.h"
@@ -49,16 +49,19 @@ std::vector<double> sendTimesMs(const QString& log) {
     return times;
 }
 
-std::vector<double> storedTimesMs(DbConnection& connection) {
-    DbQuery query(&connection);
-    query.setSql("SELECT SIGNAL_TIME FROM SIGNALS ORDER BY SIGNAL_TIME");
-    query.open();
-    std::vector<double> times;
-    for (; !query.eof(); query.next())
-        times.push_back(
-            double(DateTime::toQDateTime(query.fieldAsDouble("SIGNAL_TIME")).toMSecsSinceEpoch()));
-    return times;
-}
+// Records into the page's file as the page would, and keeps the time of every row the file took.
+class KeepingRecorder final : public ReadingRecorder {
+public:
+    explicit KeepingRecorder(DbTable& table) : m_table(table) {}
+    void appendReading(double time, const std::array<QString, 5>& valueTexts) override {
+        m_table.appendReading(time, valueTexts);
+        timesMs.push_back(double(DateTime::toQDateTime(time).toMSecsSinceEpoch()));
+    }
+    std::vector<double> timesMs;
+
+private:
+    TableReadingRecorder m_table;
+};
 
 Run record(const QString& folder, int lines, int busyMs) {
     const QString path = folder + "/run.fdb";
@@ -79,16 +82,9 @@ Run record(const QString& folder, int lines, int busyMs) {
     SystemClock clock;
     BenchPrompts prompts;
     TesterPage page(nullptr, clock, prompts, [pty](int) { return pty; });
-    page.m_connection->setDatabase(path);
-    page.m_connection->setCredentials(DbCredentials::fromSettings(nullptr));
-    page.m_connection->connectDatabase();
-    page.m_signalsTable->setTableName(DataFileFormat::kSignalsTable);
-    page.m_signalsTable->open();
-    page.m_viewWindowSpan = 1.0 / 24;
-    page.m_scrollSpan = 30.0 / 86400;
-    page.m_timeStart = clock.now();
-    page.m_timeEnd = page.m_timeStart + page.m_viewWindowSpan;
-    page.m_running = true;
+    bench::startRecording(page, clock, path);
+    KeepingRecorder recorder(*page.m_signalsTable);
+    page.setRecorder(&recorder);
     page.m_serialPort->setComNumber(1);
     page.m_serialPort->open();
 
@@ -109,10 +105,14 @@ Run record(const QString& folder, int lines, int busyMs) {
     while (sim.state() != QProcess::NotRunning)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     busy.stop();
-    QApplication::processEvents();
+    // The simulator ends once the port has taken everything; the page may still be working it off.
+    QElapsedTimer settle;
+    settle.start();
+    while (settle.elapsed() < 1000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
 
     const std::vector<double> sent = sendTimesMs(sendLog);
-    const std::vector<double> stored = storedTimesMs(*page.m_connection);
+    const std::vector<double>& stored = recorder.timesMs;
     run.sent = static_cast<long>(sent.size());
     run.stored = static_cast<long>(stored.size());
     for (std::size_t i = 0; i < std::min(sent.size(), stored.size()); ++i)
