@@ -5,6 +5,8 @@
 #include "util/DeviceAccess.h"
 #include "util/KandeloError.h"
 
+#include <pthread.h>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -12,12 +14,17 @@
 namespace {
 
 // A thread that sleeps until characters arrive and then only reads and stamps them may run ahead
-// of the window and of other programs without taking their time. Raising it needs a privilege
-// most desktops do not grant; without it the reader keeps the usual weight. Linux keeps a niceness
-// per thread.
+// of the window and of other programs without taking their time. Real-time scheduling at its
+// lowest priority puts it on a core as soon as it wakes; a lower niceness alone still left it
+// waiting up to 85 ms behind busy programs on a loaded two-core machine. Either needs a privilege
+// most desktops do not grant; without it the reader keeps the usual weight.
 void favourTheReader() {
-    const auto thread = static_cast<id_t>(::syscall(SYS_gettid));
-    ::setpriority(PRIO_PROCESS, thread, -10);
+    sched_param realTime{};
+    realTime.sched_priority = ::sched_get_priority_min(SCHED_FIFO);
+    if (::pthread_setschedparam(::pthread_self(), SCHED_FIFO, &realTime) == 0)
+        return;
+    // Linux keeps a niceness per thread.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::syscall(SYS_gettid)), -10);
 }
 
 // Characters announced in one turn of the event loop: four instrument lines. A backlog left by a
