@@ -7,6 +7,7 @@
 //
 //   recording_memory_bench [rows] [--curve]
 #include "BenchPrompts.h"
+#include "RecordingPage.h"
 #include "ResidentMemory.h"
 #include "SignalsFixture.h"
 #include "SteppedClock.h"
@@ -27,7 +28,6 @@
 
 namespace {
 
-constexpr double kDaySeconds = 86400;
 constexpr int kSampleRows = 50000;
 
 } // namespace
@@ -53,18 +53,7 @@ int main(int argc, char** argv) {
     BenchPrompts prompts;
     TesterPage page(nullptr, clock, prompts, [](int) { return QString(); });
     page.resize(1400, 900);
-    page.m_connection->setDatabase(path);
-    page.m_connection->setCredentials(DbCredentials::fromSettings(nullptr));
-    page.m_connection->connectDatabase();
-    page.m_signalsTable->setTableName(DataFileFormat::kSignalsTable);
-    page.m_signalsTable->open();
-    page.m_viewWindowSpan = 1.0 / 24;
-    page.m_scrollSpan = 30.0 / kDaySeconds;
-    page.m_timeStart = clock.now();
-    page.m_timeEnd = page.m_timeStart + page.m_viewWindowSpan;
-    page.m_runStartTicks = clock.tickCount();
-    page.m_chart->setTimeRange(page.m_timeStart, page.m_timeEnd);
-    page.m_running = true;
+    bench::startRecording(page, clock, path);
 
     QApplication::processEvents();
     std::vector<double> samples{residentMegabytes()};

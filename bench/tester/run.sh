@@ -2,7 +2,8 @@
 # The tester benchmarks: the reading path's lines a second, a run's rows into a shown grid, four
 # pages' memory over a simulated 1,000-hour run (values straight to the charts: the whole path
 # would take over an hour; then 20 hours through the whole path), and one page's memory over a
-# recorded run of a million rows.
+# recorded run of a million rows; and how late a recorded reading's time is after its line was sent,
+# with the window's thread idle and busy.
 # Usage: run.sh BUILD
 set -uo pipefail
 build="${1:?build folder}"
@@ -12,4 +13,5 @@ status=0
 "$build/bench/tester/long_run_memory_bench" 1000 --charts-only || status=1
 "$build/bench/tester/long_run_memory_bench" 20 || status=1
 "$build/bench/tester/recording_memory_bench" 1000000 || status=1
+"$build/bench/tester/stamp_delay_bench" || status=1
 exit $status

@@ -83,7 +83,7 @@ QLabel* makeBuddyLabel(QWidget* parent, const QString& name, const QString& text
 TesterPage::TesterPage(QWidget* parent, const Clock& clock, Prompts& prompts,
                        SerialPort::DeviceResolver resolver)
     : QWidget(parent), m_clock(clock), m_prompts(prompts) {
-    m_serialPort = new SerialPort(std::move(resolver), this);
+    m_serialPort = new SerialPort(m_clock, std::move(resolver), this);
     m_serialPort->setObjectName("serialPort");
     connect(m_serialPort, &SerialPort::dataAvailable, this,
             [this](quint16 count) { guarded(m_prompts, [&] { onSerialDataAvailable(count); }); });
@@ -279,8 +279,9 @@ void TesterPage::onSerialDataAvailable(quint16 count) {
         if (m_assembler.feed(QChar::fromLatin1(c)) == LineAssembler::Result::LineEnded) {
             lineEnded = true;
             m_statusLight->setLit(true);
+            // The line came when its carriage return did, however long the window took to get here.
             if (!m_assembler.completedLine().isEmpty())
-                processReading(m_assembler.completedLine());
+                processReading(m_assembler.completedLine(), m_serialPort->lastArrival());
         }
     }
     if (!lineEnded)
@@ -290,18 +291,21 @@ void TesterPage::onSerialDataAvailable(quint16 count) {
 }
 
 void TesterPage::processReading(const QString& line) {
+    processReading(line, m_clock.now());
+}
+
+void TesterPage::processReading(const QString& line, double arrival) {
     m_lineSeen = true;
     try {
-        processReadingSteps(line);
+        processReadingSteps(line, arrival);
     } catch (...) {
         // A bad line or a failed row is dropped without a message; what was shown stays shown.
         m_assembler.discardPending();
     }
 }
 
-void TesterPage::processReadingSteps(const QString& line) {
+void TesterPage::processReadingSteps(const QString& line, double t) {
     splitDelimited(',', line, &m_lineFields);
-    const double t = m_clock.now();
     const QChar decimalPoint = QLocale().decimalPoint().at(0);
     std::array<QString, kLamps> recordTexts;
     LampLifeTracker::Values lifeValues;

@@ -106,6 +106,8 @@ public:
 
     // The reading path.
     void onSerialDataAvailable(quint16 count);
+    // A line that came at arrival, by the page's clock; without it, a line that came just now.
+    void processReading(const QString& line, double arrival);
     void processReading(const QString& line);
     void scrollTimeAxis();
 
@@ -138,7 +140,7 @@ private:
     void announceFailures();
     void checkSilence();
     QWidget* buildLedBlock(int lamp);
-    void processReadingSteps(const QString& line);
+    void processReadingSteps(const QString& line, double t);
     // The spans the three lists stand for; an unselected list counts as its default.
     double viewWindowSpan() const;
     double stepSpan() const;

@@ -12,3 +12,11 @@ quint64 SystemClock::tickCount() const {
     using namespace std::chrono;
     return static_cast<quint64>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
 }
+
+double SystemClock::moment() const {
+    return static_cast<double>(QDateTime::currentMSecsSinceEpoch());
+}
+
+double SystemClock::dayOf(double moment) const {
+    return DateTime::fromQDateTime(QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(moment)));
+}

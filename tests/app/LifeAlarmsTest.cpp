@@ -118,8 +118,10 @@ TEST_F(LifeAlarms, AFailingLampIsShownWithItsTimeAndAlarmsUntilTheLightIsClicked
     EXPECT_FALSE(viewer->m_statusLight->alarm()) << "a failure in a file that is only viewed is no alarm";
 }
 
+// Every line sent is recorded, so the silence shows only once the page has caught up: the rate is
+// one a page recording into its file keeps up with on a loaded machine.
 TEST_F(LifeAlarms, ASilentInstrumentRaisesItsAlarmUntilLinesComeAgainAndANewRunClearsAFailure) {
-    startWindow({"--rate", "200", "--silent-after", "4", "--silent-for", "3", "--fail-after", "2"});
+    startWindow({"--rate", "20", "--silent-after", "4", "--silent-for", "3", "--fail-after", "2"});
     ASSERT_TRUE(waitUntil([&] { return alarmText().contains("failed at"); }, 15000));
     ASSERT_TRUE(waitUntil([&] { return alarmText().contains("instrument silent for more than 1 s"); }, 15000))
         << alarmText().toStdString();

@@ -261,10 +261,9 @@ std::vector<double> storedTimes(const QString& path) {
 }
 
 // Tester 1 records from its instrument while tester 2 saves and reports a large file: every line
-// the instrument sent is in tester 1's file, stamped within 100 ms of its sending. The reading
-// path stamps a line on the window's thread, so a machine too busy to keep that bound with no
-// command running cannot show anything about the commands: the bound is then not judged (the
-// count still is), and the test says so.
+// the instrument sent is in tester 1's file, stamped within 100 ms of its sending. A line is
+// stamped on the serial reader's thread as it arrives, so neither the commands nor a busy window
+// may push a stamp past the bound, before the commands or during them.
 TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     makeLargeDataFile(dataPath("large.fdb"), 300000);
     const QString sendLog = dir.filePath("sent.log");
@@ -323,9 +322,7 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     }
     RecordProperty("worst_delay_before_commands_ms", int(worstBefore));
     RecordProperty("worst_delay_ms", int(worst));
-    if (worstBefore > 100.0)
-        GTEST_SKIP() << "this machine delayed a reading by " << worstBefore << " ms before any command ran ("
-                     << worst << " ms at worst from then on); the bound cannot be judged here";
+    EXPECT_LE(worstBefore, 100.0) << "a reading was stamped too late before the commands ran";
     EXPECT_LE(worst, 100.0) << "a reading was stamped too late while the commands ran";
 }
 

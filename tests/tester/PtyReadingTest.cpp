@@ -8,6 +8,9 @@
 #include "tester/ReadingRecorder.h"
 #include "tester/TesterPage.h"
 
+#include <QFile>
+#include <QTemporaryDir>
+#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
@@ -15,7 +18,11 @@ namespace {
 class CountingRecorder final : public ReadingRecorder {
 public:
     long rows = 0;
-    void appendReading(double, const std::array<QString, 5>&) override { ++rows; }
+    double lastTime = 0;
+    void appendReading(double time, const std::array<QString, 5>&) override {
+        ++rows;
+        lastTime = time;
+    }
 };
 
 class PtyReading : public ::testing::Test {
@@ -78,4 +85,48 @@ TEST_F(PtyReading, CarriageReturnLineFeedEndingsLeaveOnlyTheFirstLine) {
     ASSERT_TRUE(sim.waitForEnd(20000));
     waitUntil([&] { return false; }, 500);
     EXPECT_EQ(recorder.rows, 1);
+}
+
+// The window's thread is busy while a line comes in and the clock moves on before it gets to the
+// line: the line keeps the time it arrived at.
+TEST_F(PtyReading, ALineKeepsTheTimeItArrivedAtHoweverLateTheWindowTakesIt) {
+    const QTemporaryDir dir;
+    const QString sendLog = dir.filePath("sent.log");
+    Simulator sim(LAMPSIM_PATH, {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "1",
+                                 "--paused", "--send-times", sendLog});
+    attach(sim.ptyPath());
+    page->m_running = true;
+    page->m_timeEnd = 1e9;
+    clock.nowDays = 46000.25;
+    sim.toggle();
+    // No event is handled meanwhile, as when the window's thread is busy with something else.
+    QFile log(sendLog);
+    for (int i = 0; i < 500 && log.size() == 0; ++i)
+        QThread::msleep(10);
+    ASSERT_GT(log.size(), 0) << "the simulator sent nothing";
+    QThread::msleep(300);
+    clock.nowDays = 46000.5;
+    ASSERT_TRUE(sim.waitForEnd(20000));
+    ASSERT_EQ(recorder.rows, 1);
+    EXPECT_EQ(recorder.lastTime, 46000.25);
+}
+
+// A hundred lines pile up while the window's thread is held up: the page works them off a few at
+// a time, letting other work of the window in between, and records all of them.
+TEST_F(PtyReading, ABacklogIsWorkedOffBetweenOtherWorkOfTheWindow) {
+    Simulator sim(LAMPSIM_PATH,
+                  {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "100", "--paused"});
+    attach(sim.ptyPath());
+    page->m_running = true;
+    page->m_timeEnd = 1e9;
+    sim.toggle();
+    QThread::msleep(1000);
+    long rowsWhenOtherWorkRan = -1;
+    QObject other;
+    QMetaObject::invokeMethod(
+        &other, [&] { rowsWhenOtherWorkRan = recorder.rows; }, Qt::QueuedConnection);
+    ASSERT_TRUE(sim.waitForEnd(20000));
+    EXPECT_EQ(recorder.rows, 100);
+    EXPECT_GE(rowsWhenOtherWorkRan, 0);
+    EXPECT_LT(rowsWhenOtherWorkRan, 20);
 }

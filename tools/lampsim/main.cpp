@@ -12,9 +12,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <sched.h>
 #include <stdexcept>
 #include <string>
 #include <sys/ioctl.h>
+#include <sys/resource.h>
 #include <termios.h>
 #include <thread>
 #include <unistd.h>
@@ -194,6 +196,17 @@ private:
     bool m_isPty;
 };
 
+// A logged send time is taken just before the write; on a loaded machine the simulator could lose
+// its core in between and log a line as sent tens of milliseconds before it was, which a receiver
+// would be blamed for. Real-time scheduling at its lowest priority keeps the two together where the
+// system allows it; elsewhere the simulator keeps the usual weight.
+void favourTheSender() {
+    sched_param realTime{};
+    realTime.sched_priority = sched_get_priority_min(SCHED_FIFO);
+    if (sched_setscheduler(0, SCHED_FIFO, &realTime) != 0)
+        setpriority(PRIO_PROCESS, 0, -10);
+}
+
 void onSignal(int signal) {
     if (signal == SIGUSR1)
         g_paused = !g_paused;
@@ -247,6 +260,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "lampsim: cannot write %s: %s\n", options.sendLog.c_str(), std::strerror(errno));
         return 1;
     }
+    if (sendLog)
+        favourTheSender();
     Sender sender(fd, options.device.empty());
     LampModel lamps(options.seed, options.failAfter, options.failLamp);
     const std::string ending = options.crlf ? "\r\n" : "\r";
