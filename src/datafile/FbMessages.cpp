@@ -169,10 +169,6 @@ double RowMessage::asDouble(int column) const {
     return number;
 }
 
-QByteArray RowMessage::asBytes(int column) const {
-    return bytesView(column).toByteArray();
-}
-
 QByteArrayView RowMessage::bytesView(int column) const {
     if (isNull(column) || m_columns[column].numeric)
         return {};

@@ -55,10 +55,8 @@ public:
     double asDouble(int column) const;
     // NULL reads as an empty text; numbers as their shortest exact decimal text.
     QString asText(int column) const;
-    // A text column's bytes as stored, for binary values such as a row's key.
-    QByteArray asBytes(int column) const;
-    // The same bytes in place, valid until the next row is fetched: for reading every row's key
-    // without a copy.
+    // A text column's bytes as stored, for binary values such as a row's key; in place, valid
+    // until the next row is fetched.
     QByteArrayView bytesView(int column) const;
     // NULL as an invalid QVariant, numbers as double, the rest as QString.
     QVariant value(int column) const;

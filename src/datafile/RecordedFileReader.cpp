@@ -163,8 +163,8 @@ void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop
     const quint64 pages = lastPage(view) + 1;
     // Rows are alike, so every full page holds about as many as the first: the progress is told
     // from that without counting the rows first.
-    const quint64 firstPageRows = rowsInRange(view, 0, m_linesPerPage).size();
-    const double expectedRows = double(std::max<quint64>(1, pages * firstPageRows));
+    std::vector<StoredReading> firstPage = rowsInRange(view, 0, m_linesPerPage);
+    const double expectedRows = double(std::max<quint64>(1, pages * firstPage.size()));
     ReadingBatch batch;
     int limit = std::min(kFirstBatchRows, batchRows);
     batch.reserve(limit);
@@ -183,7 +183,8 @@ void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop
     if (stop.load())
         return;
     const std::vector<StoredReading> lastRows =
-        rowsInRange(view, (pages - 1) * m_linesPerPage, pages * m_linesPerPage);
+        pages == 1 ? std::move(firstPage)
+                   : rowsInRange(view, (pages - 1) * m_linesPerPage, pages * m_linesPerPage);
     if (!lastRows.empty())
         m_lastKey = lastRows.back().key;
     if (!m_lifeInOrder) {
