@@ -7,11 +7,11 @@
 #include "FourRunsFile.h"
 
 #include "app/MainWindow.h"
+#include "app/RecordedFileView.h"
+#include "app/TesterPage.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbCredentials.h"
-#include "platform/BandChart.h"
-#include "tester/RecordedFileView.h"
-#include "tester/TesterPage.h"
+#include "widgets/BandChart.h"
 
 #include <QApplication>
 #include <QDir>
@@ -100,20 +100,20 @@ int main(int argc, char** argv) {
         tick.start();
         stallWatch.start();
         window.openDataFile();
-        while (tester->m_chart->pointCount(1) == 0 && tester->m_fileView->isReading())
+        while (tester->chart()->pointCount(1) == 0 && tester->fileView()->isReading())
             app.processEvents(QEventLoop::WaitForMoreEvents);
-        tester->m_chart->repaintNow();
+        tester->chart()->repaintNow();
         const double first = bench::secondsOf(timer);
-        while (tester->m_fileView->isReading())
+        while (tester->fileView()->isReading())
             app.processEvents(QEventLoop::WaitForMoreEvents);
-        tester->m_chart->repaintNow();
+        tester->chart()->repaintNow();
         const double done = bench::secondsOf(timer);
         openCpu.finish();
         stallWatch.stop();
         for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
-            if (tester->m_chart->pointCount(lamp) != rows) {
+            if (tester->chart()->pointCount(lamp) != rows) {
                 std::fprintf(stderr, "lamp %d holds %d points of %ld\n", lamp,
-                             tester->m_chart->pointCount(lamp), rows);
+                             tester->chart()->pointCount(lamp), rows);
                 return 1;
             }
         }

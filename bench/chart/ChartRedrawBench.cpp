@@ -2,7 +2,7 @@
 // recorded range and the last ten minutes, with Draw All points set and cleared. Prints
 // milliseconds per frame; the goal for the whole range is under 50 ms.
 
-#include "platform/BandChart.h"
+#include "widgets/BandChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

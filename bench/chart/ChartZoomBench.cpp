@@ -6,7 +6,7 @@
 //
 //   chart_zoom_bench [readings]
 #include "ResidentMemory.h"
-#include "platform/BandChart.h"
+#include "widgets/BandChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Prompts.h"
+#include "util/Prompts.h"
 
 #include <cstdio>
 

@@ -4,7 +4,7 @@
 // writes the same cells as its anchor), the fixed-layout export of them, and a measurement that
 // runs its work in a child process so that the peak memory is the work's own.
 #include "export/ExportedWorkbookLayout.h"
-#include "export/WorkbookFormat.h"
+#include "formats/WorkbookFormat.h"
 
 #include <QFileInfo>
 #include <QString>

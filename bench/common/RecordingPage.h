@@ -4,27 +4,28 @@
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/DbTable.h"
-#include "platform/BandChart.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/Clock.h"
 
 namespace bench {
 
-// Attaches a tester page to the data file at path and starts a run at the clock's present, with an
-// hour's view scrolled by 30 s, as Start does on a page whose file is attached.
-inline void startRecording(TesterPage& page, const Clock& clock, const QString& path) {
-    page.m_connection->setDatabase(path);
-    page.m_connection->setCredentials(DbCredentials::fromSettings(nullptr));
-    page.m_connection->connectDatabase();
-    page.m_signalsTable->setTableName(DataFileFormat::kSignalsTable);
-    page.m_signalsTable->open();
-    page.m_viewWindowSpan = 1.0 / 24;
-    page.m_scrollSpan = 30.0 / 86400;
-    page.m_timeStart = clock.now();
-    page.m_timeEnd = page.m_timeStart + page.m_viewWindowSpan;
-    page.m_runStartTicks = clock.tickCount();
-    page.m_chart->setTimeRange(page.m_timeStart, page.m_timeEnd);
-    page.m_running = true;
+// Starts a run at the clock's present without a data file's lamp rows, with an hour's view scrolled
+// by 30 s (or the given span).
+inline void beginRun(TesterSession& session, const Clock& clock, double scrollSpan = 30.0 / 86400) {
+    session.setSpans(1.0 / 24, session.stepSpan(), scrollSpan);
+    session.setTimeWindow(clock.now(), clock.now() + session.viewWindowSpan());
+    session.beginRecording();
+}
+
+// Attaches a tester's session to the data file at path and starts a run at the clock's present, as
+// Start does on a page whose file is attached.
+inline void startRecording(TesterSession& session, const Clock& clock, const QString& path) {
+    session.connection()->setDatabase(path);
+    session.connection()->setCredentials(DbCredentials::fromSettings(nullptr));
+    session.connection()->connectDatabase();
+    session.signalsTable()->setTableName(DataFileFormat::kSignalsTable);
+    session.signalsTable()->open();
+    beginRun(session, clock);
 }
 
 } // namespace bench

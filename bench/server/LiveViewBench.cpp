@@ -6,8 +6,8 @@
 #include "DataFiles.h"
 #include "FirebirdServer.h"
 #include "datafile/FbAttachment.h"
-#include "datafile/RecordedFileReader.h"
-#include "tester/JournalingRecorder.h"
+#include "session/JournalingRecorder.h"
+#include "session/RecordedFileReader.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

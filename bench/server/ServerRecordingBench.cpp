@@ -4,7 +4,7 @@
 // once, against the 9.6 lines a second each of their instruments.
 #include "DataFiles.h"
 #include "FirebirdServer.h"
-#include "tester/JournalingRecorder.h"
+#include "session/JournalingRecorder.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -12,11 +12,13 @@
 //
 //   long_run_memory_bench [hours] [--curve] [--charts-only]
 #include "BenchPrompts.h"
+#include "RecordingPage.h"
 #include "ResidentMemory.h"
 #include "SteppedClock.h"
-#include "platform/BandChart.h"
-#include "tester/ReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/ReadingRecorder.h"
+#include "session/TesterSession.h"
+#include "widgets/BandChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -64,18 +66,14 @@ int main(int argc, char** argv) {
     SteppedClock clock(46083.0);
     BenchPrompts prompts;
     NoRecorder recorder;
+    std::vector<std::unique_ptr<TesterSession>> sessions;
     std::vector<std::unique_ptr<TesterPage>> pages;
     for (int n = 0; n < kTesters; ++n) {
-        auto page = std::make_unique<TesterPage>(nullptr, clock, prompts, [](int) { return QString(); });
-        page->setRecorder(&recorder);
+        sessions.push_back(std::make_unique<TesterSession>(clock, [](int) { return QString(); }));
+        auto page = std::make_unique<TesterPage>(nullptr, *sessions.back(), prompts);
+        sessions.back()->setRecorder(&recorder);
         page->resize(1400, 900);
-        page->m_viewWindowSpan = 1.0 / 24;
-        page->m_scrollSpan = 30.0 / kDaySeconds;
-        page->m_timeStart = clock.now();
-        page->m_timeEnd = page->m_timeStart + page->m_viewWindowSpan;
-        page->m_runStartTicks = clock.tickCount();
-        page->m_chart->setTimeRange(page->m_timeStart, page->m_timeEnd);
-        page->m_running = true;
+        bench::beginRun(*sessions.back(), clock, 30.0 / kDaySeconds);
         pages.push_back(std::move(page));
     }
     const QStringList pattern = lines(4096);
@@ -96,22 +94,22 @@ int main(int argc, char** argv) {
             const QString& text = pattern[static_cast<int>(line % pattern.size())];
             if (!chartsOnly) {
                 for (auto& page : pages)
-                    page->processReading(text);
+                    page->session().processReading(text);
                 continue;
             }
             const double t = clock.now();
             const QStringList values = text.split(',');
             for (auto& page : pages)
                 for (int lamp = 1; lamp <= BandChart::kLamps; ++lamp)
-                    page->m_chart->addPoint(lamp, t, values[lamp - 1].toInt(nullptr, 16) / 10.0);
+                    page->chart()->addPoint(lamp, t, values[lamp - 1].toInt(nullptr, 16) / 10.0);
         }
         if (chartsOnly)
             for (auto& page : pages)
-                page->m_chart->setTimeRange(clock.now() - page->m_viewWindowSpan, clock.now());
+                page->chart()->setTimeRange(clock.now() - page->session().viewWindowSpan(), clock.now());
         if (hour % kSampleHours == 0 || hour == hours) {
             // The repaints the event loop would have done: each chart draws its current view.
             for (auto& page : pages)
-                page->m_chart->repaintNow();
+                page->chart()->repaintNow();
             QApplication::processEvents();
             samples.push_back(residentMegabytes());
             if (curve)
@@ -124,7 +122,7 @@ int main(int argc, char** argv) {
     std::printf("long run memory: %lld readings in %.0f s; chart of tester 1 holds %lld points of lamp 1 "
                 "for %d readings\n",
                 static_cast<long long>(readings), timer.elapsed() / 1000.0,
-                static_cast<long long>(pages[0]->m_chart->heldPoints(1)), pages[0]->m_chart->pointCount(1));
+                static_cast<long long>(pages[0]->chart()->heldPoints(1)), pages[0]->chart()->pointCount(1));
     std::printf(
         "long run memory: resident first %.1f MB, last %.1f MB, max %.1f MB (goal < %.0f MB: ratio %.2f)\n",
         samples.front(), samples.back(), most, kGoalMb, most / kGoalMb);

@@ -2,10 +2,11 @@
 // value texts, then a whole tester page during a run (LEDs and chart points; the data file is
 // left out), each as a ratio to the instrument's fastest line rate (2400 baud, 7N2, 25 characters).
 #include "BenchPrompts.h"
-#include "tester/LineAssembler.h"
-#include "tester/ReadingDecoder.h"
-#include "tester/ReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "acquisition/LineAssembler.h"
+#include "acquisition/ReadingDecoder.h"
+#include "app/TesterPage.h"
+#include "session/ReadingRecorder.h"
+#include "session/TesterSession.h"
 #include "util/Clock.h"
 #include "util/StringHelpers.h"
 
@@ -63,16 +64,16 @@ int main(int argc, char** argv) {
     SystemClock clock;
     BenchPrompts prompts;
     NoRecorder recorder;
-    TesterPage page(nullptr, clock, prompts, [](int) { return QString(); });
-    page.setRecorder(&recorder);
-    page.m_scrollSpan = 30.0 / 86400;
-    page.m_timeStart = clock.now();
-    page.m_timeEnd = page.m_timeStart + 1;
-    page.m_running = true;
+    TesterSession session(clock, [](int) { return QString(); });
+    TesterPage page(nullptr, session, prompts);
+    session.setRecorder(&recorder);
+    session.setSpans(1, session.stepSpan(), 30.0 / 86400);
+    session.setTimeWindow(clock.now(), clock.now() + 1);
+    session.beginRecording();
     const QStringList all = input.split('\r', Qt::SkipEmptyParts);
     timer.restart();
     for (const QString& line : all)
-        page.processReading(line);
+        session.processReading(line);
     report("a page during a run (no data file)", lines, static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return checksum > 0 ? 0 : 1;
 }

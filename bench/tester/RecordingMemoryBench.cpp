@@ -11,11 +11,12 @@
 #include "ResidentMemory.h"
 #include "SignalsFixture.h"
 #include "SteppedClock.h"
+#include "app/TesterPage.h"
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "datafile/DbTableModel.h"
-#include "platform/BandChart.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
+#include "widgets/BandChart.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -51,9 +52,10 @@ int main(int argc, char** argv) {
 
     SteppedClock clock(46083.0);
     BenchPrompts prompts;
-    TesterPage page(nullptr, clock, prompts, [](int) { return QString(); });
+    TesterSession session(clock, [](int) { return QString(); });
+    TesterPage page(nullptr, session, prompts);
     page.resize(1400, 900);
-    bench::startRecording(page, clock, path);
+    bench::startRecording(session, clock, path);
 
     QApplication::processEvents();
     std::vector<double> samples{residentMegabytes()};
@@ -61,19 +63,20 @@ int main(int argc, char** argv) {
     timer.start();
     for (int n = 1; n <= rows; ++n) {
         clock.advance(1000 / 9.6);
-        page.processReading(QString::asprintf("%04X,%04X,%04X,%04X,%04X", 15000 + n % 977, 14000 + n % 1301,
-                                              13000 + n % 1733, 12000 + n % 911, 11000 + n % 2011));
+        session.processReading(QString::asprintf("%04X,%04X,%04X,%04X,%04X", 15000 + n % 977,
+                                                 14000 + n % 1301, 13000 + n % 1733, 12000 + n % 911,
+                                                 11000 + n % 2011));
         if (n % 1000 == 0)
             QApplication::processEvents();
         if (n % kSampleRows == 0 || n == rows) {
-            page.m_chart->repaintNow();
+            page.chart()->repaintNow();
             samples.push_back(residentMegabytes());
             if (curve)
                 std::printf("  row %8d  %8.1f MB  (%.0f s)\n", n, samples.back(), timer.elapsed() / 1000.0);
         }
     }
     const double seconds = timer.elapsed() / 1000.0;
-    DbQuery count(page.m_connection);
+    DbQuery count(page.session().connection());
     count.setSql("SELECT COUNT(*) AS N FROM SIGNALS");
     count.open();
     const int committed = count.fieldAsInteger("N");
@@ -82,8 +85,8 @@ int main(int argc, char** argv) {
     std::printf(
         "recording memory: %d lines in %.0f s (%.2f ms a line), %d rows committed; grid holds %d rows, "
         "chart %lld points of lamp 1\n",
-        rows, seconds, seconds * 1000 / rows, committed, page.m_gridModel->rowCount(),
-        static_cast<long long>(page.m_chart->heldPoints(1)));
+        rows, seconds, seconds * 1000 / rows, committed, page.gridModel()->rowCount(),
+        static_cast<long long>(page.chart()->heldPoints(1)));
     // Over the second half, when the start-up (the engine's page cache, the grid's window) is done.
     const double middle = samples[samples.size() / 2];
     std::printf(

@@ -10,9 +10,10 @@
 #include "BenchPrompts.h"
 #include "RecordingPage.h"
 #include "SignalsFixture.h"
-#include "platform/SerialPort.h"
-#include "tester/TableReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "acquisition/SerialPort.h"
+#include "app/TesterPage.h"
+#include "session/TableReadingRecorder.h"
+#include "session/TesterSession.h"
 #include "util/Clock.h"
 #include "util/DateTime.h"
 
@@ -81,20 +82,21 @@ Run record(const QString& folder, int lines, int busyMs) {
 
     SystemClock clock;
     BenchPrompts prompts;
-    TesterPage page(nullptr, clock, prompts, [pty](int) { return pty; });
-    bench::startRecording(page, clock, path);
-    KeepingRecorder recorder(*page.m_signalsTable);
-    page.setRecorder(&recorder);
-    page.m_serialPort->setComNumber(1);
-    page.m_serialPort->open();
+    TesterSession session(clock, [pty](int) { return pty; });
+    TesterPage page(nullptr, session, prompts);
+    bench::startRecording(session, clock, path);
+    KeepingRecorder recorder(*session.signalsTable());
+    session.setRecorder(&recorder);
+    session.port()->setComNumber(1);
+    session.port()->open();
 
     Run run;
     // The page's handler, timed: what the window's thread spends on each hand-over from the port.
-    QObject::disconnect(page.m_serialPort, &SerialPort::dataAvailable, &page, nullptr);
-    QObject::connect(page.m_serialPort, &SerialPort::dataAvailable, [&](quint16 count) {
+    QObject::disconnect(session.port(), &SerialPort::dataAvailable, &session, nullptr);
+    QObject::connect(session.port(), &SerialPort::dataAvailable, [&](quint16 count) {
         QElapsedTimer handler;
         handler.start();
-        page.onSerialDataAvailable(count);
+        session.takeInput(count);
         run.handlerMs.push_back(handler.nsecsElapsed() / 1e6);
     });
     QTimer busy;

@@ -3,27 +3,22 @@
 
 #include "app/MainWindowDialogs.h"
 #include "app/RecentServers.h"
+#include "app/RecordedFileView.h"
 #include "app/ServerFileDialog.h"
-#include "app/ServerJournals.h"
+#include "app/TesterPage.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DataFileSchema.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
-#include "datafile/DbQuery.h"
-#include "datafile/DbTable.h"
-#include "datafile/ServerUnreachable.h"
-#include "platform/BandChart.h"
-#include "platform/ErrorGuard.h"
-#include "platform/Prompts.h"
-#include "tester/RecordedFileView.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
+#include "util/ErrorGuard.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
+#include "util/Prompts.h"
+#include "widgets/BandChart.h"
 
 #include <QFileInfo>
-#include <QLineEdit>
-#include <QPushButton>
 #include <array>
 
 namespace {
@@ -33,15 +28,6 @@ QString existsMessage(const QString& name) {
     return "The filename: " + name + " Exists\n\rPlease specify a new filename";
 }
 } // namespace
-
-void MainWindow::detachQuietly(DbConnection& connection) {
-    try {
-        connection.disconnectDatabase();
-    } catch (const ServerUnreachable&) {
-        // A server that went away since cannot end the attachment politely; it is gone all the
-        // same, and another file may be attached.
-    }
-}
 
 void MainWindow::newDataFile() {
     // A command reached while the menu still showed it enabled (a shortcut, a queued click) must
@@ -130,33 +116,8 @@ bool MainWindow::serverFileExists(const QString& name) {
 }
 
 QStringList MainWindow::attachDataFile(const QString& path, bool createTables) {
-    TesterPage* page = activeTester();
-    DbConnection* connection = page->m_connection;
-    if (connection->isConnected()) {
-        page->m_signalsTable->close();
-        page->m_lampsQuery->close();
-        detachQuietly(*connection);
-    }
-    // What the page said of the server of its earlier file is no longer its concern.
-    page->setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
     const IniFile config(configFileName());
-    connection->setDatabase(path);
-    connection->setCredentials(DbCredentials::fromSettings(&config));
-    // Start waits for the file's tables to be checked, also when attaching fails half-way.
-    page->setRecordable(false);
-    connection->connectDatabase();
-    if (createTables)
-        DataFileFormat::createTables(*connection);
-    const QStringList problems = DataFileSchema::recordingProblems(*connection);
-    page->setRecordable(problems.isEmpty());
-    page->m_signalsTable->setTableName(DataFileFormat::kSignalsTable);
-    page->m_signalsTable->open();
-    page->resetLife();
-    // A connection string could carry more than the operator needs to see; the display form shows
-    // the file and its server.
-    page->m_chart->setTitleText(DataFileName::displayForm(path));
-    page->m_chart->requestRepaint();
-    return problems;
+    return activeTester()->session().attachFile(path, DbCredentials::fromSettings(&config), createTables);
 }
 
 void MainWindow::reportViewOnly(const QStringList& recordingProblems) {
@@ -183,24 +144,25 @@ void MainWindow::openDataFile() {
 }
 
 void MainWindow::viewDataFile(TesterPage* page, const QString& path) {
+    TesterSession& session = page->session();
     // What Cancel gives back: the file the page had, how Start stood and the serial numbers shown.
     const QString previousFile =
-        page->m_connection->isConnected() ? page->m_connection->database() : QString();
-    const bool previousStart = page->m_startButton->isEnabled();
+        session.connection()->isConnected() ? session.connection()->database() : QString();
+    const bool previousStart = session.canStart();
     std::array<QString, TesterPage::kLamps> previousSerials;
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        previousSerials[lamp - 1] = page->serialNumberEdit(lamp)->text();
+        previousSerials[lamp - 1] = session.serialNumber(lamp);
     attachDataFile(path, false);
     m_currentFile = path;
-    page->m_startButton->setEnabled(false);
+    session.setStartable(false);
     // Only a server lets another program record into the file meanwhile; the embedded engine
     // holds a local file for one process.
     loadRecordedFile(page, DataFileName::isOnServer(path));
-    disconnect(page->m_fileView, &RecordedFileView::cancelled, this, nullptr);
-    connect(page->m_fileView, &RecordedFileView::cancelled, this, [=, this] {
+    disconnect(page->fileView(), &RecordedFileView::cancelled, this, nullptr);
+    connect(page->fileView(), &RecordedFileView::cancelled, this, [=, this] {
         guarded(m_prompts, [&] {
             for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-                page->serialNumberEdit(lamp)->setText(previousSerials[lamp - 1]);
+                page->session().setSerialNumber(lamp, previousSerials[lamp - 1]);
             restoreFile(page, previousFile, previousStart);
         });
     });
@@ -211,36 +173,25 @@ void MainWindow::restoreFile(TesterPage* page, const QString& previousFile, bool
     // holds nothing the file does not, and keeping a second copy of a long chart through every
     // Open would double the memory an Open needs.
     if (previousFile.isEmpty()) {
-        page->m_signalsTable->close();
-        page->m_lampsQuery->close();
-        page->m_connection->disconnectDatabase();
+        TesterSession& session = page->session();
+        session.detachFile();
         for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-            page->m_chart->clearSeries(lamp);
-        page->m_chart->setTitleText(QString());
-        page->resetLife();
-        page->m_chart->requestRepaint();
+            page->chart()->clearSeries(lamp);
+        page->chart()->setTitleText(QString());
+        session.resetLife();
+        page->chart()->requestRepaint();
         m_currentFile.clear();
         return;
     }
     attachDataFile(previousFile, false);
     m_currentFile = previousFile;
     loadRecordedFile(page, DataFileName::isOnServer(previousFile) && !startEnabled);
-    page->m_startButton->setEnabled(startEnabled);
+    page->session().setStartable(startEnabled);
 }
 
 void MainWindow::loadRecordedFile(TesterPage* page, bool follow) {
-    if (!page->m_connection->tableNames("LAMPS").isEmpty()) {
-        page->m_lampsQuery->open();
-        for (; !page->m_lampsQuery->eof(); page->m_lampsQuery->next()) {
-            const int channel = page->m_lampsQuery->fieldIsNull("CHANNEL")
-                                    ? 0
-                                    : page->m_lampsQuery->fieldAsInteger("CHANNEL");
-            // The engine pads serial numbers to ten characters; the box shows them as typed.
-            if (channel >= 1 && channel <= TesterPage::kLamps)
-                page->serialNumberEdit(channel)->setText(page->m_lampsQuery->fieldAsText("SN").trimmed());
-        }
-        page->m_lampsQuery->close();
-    }
+    TesterSession& session = page->session();
+    session.loadSerialNumbers();
     const IniFile config(configFileName());
-    page->m_fileView->open(page->m_connection->database(), DbCredentials::fromSettings(&config), follow);
+    page->fileView()->open(session.connection()->database(), DbCredentials::fromSettings(&config), follow);
 }

@@ -1,6 +1,6 @@
 #include "app/ExportFormatDialog.h"
 
-#include "platform/Prompts.h"
+#include "util/Prompts.h"
 
 #include <QLabel>
 #include <QPushButton>

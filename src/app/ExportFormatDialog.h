@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/WorkbookFormat.h"
+#include "formats/WorkbookFormat.h"
 
 #include <QDialog>
 
@@ -15,13 +15,18 @@ class ExportFormatDialog : public QDialog {
 public:
     explicit ExportFormatDialog(QWidget* parent = nullptr);
 
-    QRadioButton* m_xlsxButton = nullptr;
-    QRadioButton* m_xlsButton = nullptr;
-    QPushButton* m_okButton = nullptr;
+    QRadioButton* xlsxButton() const { return m_xlsxButton; }
+    QRadioButton* xlsButton() const { return m_xlsButton; }
+    QPushButton* okButton() const { return m_okButton; }
 
     // The format for a dialog that ended with `result`: only OK with the second choice gives the
     // binary workbook; closing the dialog any other way keeps the default.
     WorkbookFormat chosenFormat(int result) const;
+
+private:
+    QRadioButton* m_xlsxButton = nullptr;
+    QRadioButton* m_xlsButton = nullptr;
+    QPushButton* m_okButton = nullptr;
 };
 
 // Asks the question modally through the prompts.

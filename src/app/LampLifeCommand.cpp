@@ -1,8 +1,9 @@
 // Tools > Lamp Life...
 #include "app/LifeWindow.h"
 #include "app/MainWindow.h"
+#include "app/TesterPage.h"
 #include "datafile/DbConnection.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/IniFile.h"
 
 void MainWindow::showLampLife() {
@@ -12,6 +13,6 @@ void MainWindow::showLampLife() {
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();
     TesterPage* page = activeTester();
-    if (page != nullptr && page->m_connection->isConnected())
-        window->addFile(page->m_connection->database());
+    if (page != nullptr && page->session().connection()->isConnected())
+        window->addFile(page->session().connection()->database());
 }

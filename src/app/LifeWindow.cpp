@@ -6,9 +6,9 @@
 #include "life/LampStateText.h"
 #include "life/LifeTableText.h"
 #include "life/WeibullPaper.h"
-#include "platform/ErrorGuard.h"
-#include "platform/Prompts.h"
+#include "util/ErrorGuard.h"
 #include "util/KandeloError.h"
+#include "util/Prompts.h"
 #include "util/WorkProgress.h"
 
 #include <QClipboard>

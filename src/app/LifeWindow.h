@@ -43,6 +43,21 @@ public:
     const std::vector<FileLamp>& lamps() const { return m_lamps; }
     const std::optional<WeibullEstimate>& fit() const { return m_fit; }
 
+    QTableWidget* table() const { return m_table; }
+    QLabel* fitLabel() const { return m_fitLabel; }
+    QCustomPlot* plot() const { return m_plot; }
+    QPushButton* addButton() const { return m_addButton; }
+    QPushButton* copyButton() const { return m_copyButton; }
+    QPushButton* saveButton() const { return m_saveButton; }
+    QProgressBar* progress() const { return m_progress; }
+    // Stops the file being read and forgets the files waiting.
+    QPushButton* cancelButton() const { return m_cancelButton; }
+
+signals:
+    // A file was read (or failed) and the window shows what is known now.
+    void lampsShown();
+
+private:
     QTableWidget* m_table = nullptr;
     QLabel* m_fitLabel = nullptr;
     QCustomPlot* m_plot = nullptr;
@@ -50,14 +65,7 @@ public:
     QPushButton* m_copyButton = nullptr;
     QPushButton* m_saveButton = nullptr;
     QProgressBar* m_progress = nullptr;
-    // Stops the file being read and forgets the files waiting.
     QPushButton* m_cancelButton = nullptr;
-
-signals:
-    // A file was read (or failed) and the window shows what is known now.
-    void lampsShown();
-
-private:
     struct ReadResult {
         std::vector<FileLamp> lamps;
         QString error;

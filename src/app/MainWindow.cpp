@@ -1,33 +1,34 @@
 #include "app/MainWindow.h"
 
-#include "about/AboutBox.h"
-#include "app/ServerJournals.h"
+#include "acquisition/PortCatalog.h"
+#include "acquisition/PortMap.h"
+#include "acquisition/UdevSerialTtys.h"
+#include "acquisition/UsbMonitor.h"
+#include "app/CommunicationCommand.h"
+#include "app/TesterPage.h"
 #include "app/TesterPageView.h"
-#include "connection/CommunicationCommand.h"
-#include "connection/PortCatalog.h"
-#include "connection/UdevSerialTtys.h"
-#include "connection/UsbMonitor.h"
-#include "connection/UsbPortHandlers.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "life/LifeSettings.h"
-#include "platform/BandChart.h"
-#include "platform/ErrorGuard.h"
-#include "platform/HtmlStatusBar.h"
-#include "platform/LedNumber.h"
-#include "platform/PortMap.h"
-#include "platform/QtPrompts.h"
-#include "platform/ToolPanelTab.h"
 #include "report/DataFileReportSets.h"
 #include "report/TemplateReport.h"
-#include "tester/TesterPage.h"
+#include "session/Lab.h"
+#include "session/TesterSession.h"
+#include "session/UsbPortHandlers.h"
 #include "util/Clock.h"
+#include "util/ErrorGuard.h"
 #include "util/IniFile.h"
 #include "util/ProgramFolders.h"
 #include "util/StringHelpers.h"
+#include "widgets/AboutBox.h"
+#include "widgets/BandChart.h"
+#include "widgets/HtmlStatusBar.h"
+#include "widgets/LedNumber.h"
+#include "widgets/QtPrompts.h"
+#include "widgets/ToolPanelTab.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -93,6 +94,9 @@ MainWindow::MainWindow(const QString& programFile, const QStringList& parameters
 
 MainWindow::~MainWindow() {
     releasePages();
+    // The pages draw sessions of the lab: they go first.
+    delete m_pageStack;
+    m_pageStack = nullptr;
 }
 
 void MainWindow::buildMenus() {
@@ -180,7 +184,7 @@ void MainWindow::startUp(const QStringList& parameters) {
         docs.mkpath("XLS");
     }
     createPortServices();
-    setUpServerJournals();
+    setUpLab();
     m_report = std::make_unique<TemplateReport>(folders.templates);
     const IniFile config(configFileName());
     m_reportSettings = ReportSettings::fromConfig(config);
@@ -208,7 +212,7 @@ void MainWindow::createPortServices() {
                                        const QStringList& comPorts) { onUsbPortsInserted(comPorts); };
     m_usbMonitor->onRemoval = [this](UsbMonitor*, const QString&, const QString&, const QString&,
                                      const QStringList& comPorts) { onUsbPortsRemoved(comPorts); };
-    m_usbMonitor->m_active = true;
+    m_usbMonitor->setActive(true);
 }
 
 QList<TesterView*> MainWindow::testerViews() {
@@ -236,31 +240,27 @@ void MainWindow::addTesterPage() {
         m_tabBar->setCurrentIndex(n - 1);
     }
 
-    auto* page = new TesterPage(sheet, m_clock, m_prompts,
-                                [this](int number) { return m_portMap->deviceName(number); });
+    TesterSession& session = m_lab->addSession();
+    auto* page = new TesterPage(sheet, session, m_prompts);
     page->setObjectName(QString("testerPage%1").arg(n));
     sheetLayout->addWidget(page);
-    page->m_serialPort->setPortChooser([this] { return askForPortNumber(*m_portCatalog, m_prompts); });
+    session.port()->setPortChooser([this] { return askForPortNumber(*m_portCatalog, m_prompts); });
     // A port whose device vanishes while open is handled as if its adapter had been pulled out.
-    connect(page->m_serialPort, &SerialPort::portLost, this, [this, page] {
-        guarded(m_prompts, [&] { onUsbPortsRemoved({PortMap::comName(page->m_serialPort->comNumber())}); });
+    connect(session.port(), &SerialPort::portLost, this, [this, &session] {
+        guarded(m_prompts, [&] { onUsbPortsRemoved({PortMap::comName(session.port()->comNumber())}); });
     });
     m_testerViews.push_back(std::make_unique<TesterPageView>(*this, page));
-    connect(page->m_startButton, &QPushButton::clicked, this,
+    connect(page->startButton(), &QPushButton::clicked, this,
             [this, page] { guarded(m_prompts, [&] { toggleRun(page); }); });
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);
-    page->m_sidePanel->setSettingsFile(configFileName());
+    page->sidePanel()->setSettingsFile(configFileName());
     if (m_shown)
-        page->m_sidePanel->loadLayout();
+        page->sidePanel()->loadLayout();
 
     loadTesterSettings(n);
-    page->setLifeSettings(m_reportSettings.life);
-    page->m_lineFields.clear();
-    page->m_running = false;
+    session.setLifeSettings(m_reportSettings.life);
     page->readSpansFromLists();
-    page->m_chart->setTimeStep(page->m_stepSpan);
-    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        page->led(lamp)->setText(QString());
+    page->blankLeds();
 }
 
 void MainWindow::addTester() {
@@ -289,12 +289,12 @@ void MainWindow::loadTesterSettings(int n) {
     IniFile configFile(configFileName());
     const QString section = QString("Setup%1").arg(n);
     TesterPage* page = tester(n);
-    page->m_serialPort->setComNumber(static_cast<quint16>(configFile.readInteger(section, "Port", 0)));
-    page->m_drawAllCheck->setChecked(configFile.readBool(section, "DrawAll", true));
+    page->session().port()->setComNumber(static_cast<quint16>(configFile.readInteger(section, "Port", 0)));
+    page->drawAllCheck()->setChecked(configFile.readBool(section, "DrawAll", true));
     const std::pair<QComboBox*, std::pair<const char*, const char*>> lists[] = {
-        {page->m_viewWindowList, {"ViewWindow", "OneHour"}},
-        {page->m_stepList, {"Step", "OneMinute"}},
-        {page->m_scrollList, {"Scroll", "ThirtySeconds"}}};
+        {page->viewWindowList(), {"ViewWindow", "OneHour"}},
+        {page->stepList(), {"Step", "OneMinute"}},
+        {page->scrollList(), {"Scroll", "ThirtySeconds"}}};
     for (const auto& [list, keyAndDefault] : lists) {
         const QString value = configFile.readString(section, keyAndDefault.first, keyAndDefault.second);
         list->setCurrentIndex(list->findText(value, Qt::MatchFixedString));
@@ -304,16 +304,17 @@ void MainWindow::loadTesterSettings(int n) {
 void MainWindow::saveTesterSettings(int n, IniFile& configFile) {
     const QString section = QString("Setup%1").arg(n);
     TesterPage* page = tester(n);
-    configFile.writeInteger(section, "Port", page->m_serialPort->comNumber());
-    configFile.writeBool(section, "DrawAll", page->m_drawAllCheck->isChecked());
-    configFile.writeString(section, "ViewWindow", page->m_viewWindowList->currentText());
-    configFile.writeString(section, "Step", page->m_stepList->currentText());
-    configFile.writeString(section, "Scroll", page->m_scrollList->currentText());
+    configFile.writeInteger(section, "Port", page->session().port()->comNumber());
+    configFile.writeBool(section, "DrawAll", page->drawAllCheck()->isChecked());
+    configFile.writeString(section, "ViewWindow", page->viewWindowList()->currentText());
+    configFile.writeString(section, "Step", page->stepList()->currentText());
+    configFile.writeString(section, "Scroll", page->scrollList()->currentText());
 }
 
 void MainWindow::updateFileMenu() {
     TesterPage* page = activeTester();
-    const bool enabled = page != nullptr && !page->m_connection->database().isEmpty() && !page->m_running;
+    const bool enabled = page != nullptr && !page->session().connection()->database().isEmpty() &&
+                         !page->session().isRunning();
     m_saveAsAction->setEnabled(enabled);
     m_exportTemplateAction->setEnabled(enabled);
     updatePageCommands();
@@ -321,20 +322,20 @@ void MainWindow::updateFileMenu() {
 
 void MainWindow::updateToolsMenu() {
     TesterPage* page = activeTester();
-    m_unhidePanelAction->setEnabled(page != nullptr && page->m_sidePanel->isPanelHidden(0));
+    m_unhidePanelAction->setEnabled(page != nullptr && page->sidePanel()->isPanelHidden(0));
     updatePageCommands();
 }
 
 void MainWindow::unhidePanels() {
     if (TesterPage* page = activeTester())
-        page->m_sidePanel->showAllPanels();
+        page->sidePanel()->showAllPanels();
 }
 
 void MainWindow::choosePort() {
     TesterPage* page = activeTester();
     if (runActive(page))
         return;
-    TesterPortOf<SerialPort> port(*page->m_serialPort);
+    TesterPortOf<SerialPort> port(*page->session().port());
     selectTesterPort(port, *m_portCatalog, m_prompts);
 }
 
@@ -381,13 +382,13 @@ void MainWindow::closeEvent(QCloseEvent* event) {
 
 void MainWindow::loadPanelLayouts() {
     for (int n = 1; n <= testerCount(); ++n)
-        tester(n)->m_sidePanel->loadLayout();
+        tester(n)->sidePanel()->loadLayout();
 }
 
 void MainWindow::savePanelLayouts() {
     try {
         for (int n = 1; n <= testerCount(); ++n)
-            tester(n)->m_sidePanel->saveLayout();
+            tester(n)->sidePanel()->saveLayout();
     } catch (const std::exception&) {
         // Only a Config.ini that cannot be written fails here, and shutDown has just reported
         // that; a second box would say nothing new and must not keep the window open.
@@ -396,10 +397,8 @@ void MainWindow::savePanelLayouts() {
 
 void MainWindow::shutDown() {
     // Every run ends first, so nothing is recorded while an error box below is shown.
-    for (int n = 1; n <= testerCount(); ++n) {
-        tester(n)->m_running = false;
-        tester(n)->setRecorder(nullptr);
-    }
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->session().endQuietly();
     // A Config.ini that cannot be written is reported once; the data files are still closed and
     // the program still ends, so the operator is never left with a window that cannot close.
     try {
@@ -410,21 +409,12 @@ void MainWindow::shutDown() {
     } catch (const std::exception& error) {
         m_prompts.errorBox(errorMessage(error));
     }
-    for (int n = 1; n <= testerCount(); ++n) {
-        TesterPage* page = tester(n);
-        if (page->m_connection->isConnected()) {
-            page->m_signalsTable->close();
-            page->m_lampsQuery->close();
-            detachQuietly(*page->m_connection);
-        }
-    }
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->session().detachFile();
 }
 
 void MainWindow::releasePages() {
     m_usbMonitor.reset();
-    for (int n = 1; n <= testerCount(); ++n) {
-        tester(n)->m_lineFields.clear();
-        tester(n)->m_running = false;
-        tester(n)->setRecorder(nullptr);
-    }
+    for (int n = 1; n <= testerCount(); ++n)
+        tester(n)->session().endQuietly();
 }

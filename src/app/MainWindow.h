@@ -18,7 +18,8 @@ class TemplateReport;
 class TesterView;
 class UsbMonitor;
 class Prompts;
-class ServerJournals;
+class Lab;
+class ReadingRecorder;
 struct RecorderStatus;
 struct SignalRow;
 class QAction;
@@ -41,23 +42,23 @@ public:
     ~MainWindow() override;
 
     // Components.
-    QStackedWidget* m_pageStack = nullptr;
-    QTabBar* m_tabBar = nullptr;
-    HtmlStatusBar* m_statusBar = nullptr;
-    QMenu* m_fileMenu = nullptr;
-    QMenu* m_toolsMenu = nullptr;
-    QMenu* m_helpMenu = nullptr;
-    QAction* m_newAction = nullptr;
-    QAction* m_openAction = nullptr;
-    QAction* m_saveAsAction = nullptr;
-    QAction* m_exportTemplateAction = nullptr;
-    QAction* m_exportAction = nullptr;
-    QAction* m_exitAction = nullptr;
-    QAction* m_communicationAction = nullptr;
-    QAction* m_unhidePanelAction = nullptr;
-    QAction* m_newTesterAction = nullptr;
-    QAction* m_lifeAction = nullptr;
-    QAction* m_aboutAction = nullptr;
+    QStackedWidget* pageStack() const { return m_pageStack; }
+    QTabBar* tabBar() const { return m_tabBar; }
+    HtmlStatusBar* statusBar() const { return m_statusBar; }
+    QMenu* fileMenu() const { return m_fileMenu; }
+    QMenu* toolsMenu() const { return m_toolsMenu; }
+    QMenu* helpMenu() const { return m_helpMenu; }
+    QAction* newAction() const { return m_newAction; }
+    QAction* openAction() const { return m_openAction; }
+    QAction* saveAsAction() const { return m_saveAsAction; }
+    QAction* exportTemplateAction() const { return m_exportTemplateAction; }
+    QAction* exportAction() const { return m_exportAction; }
+    QAction* exitAction() const { return m_exitAction; }
+    QAction* communicationAction() const { return m_communicationAction; }
+    QAction* unhidePanelAction() const { return m_unhidePanelAction; }
+    QAction* newTesterAction() const { return m_newTesterAction; }
+    QAction* lifeAction() const { return m_lifeAction; }
+    QAction* aboutAction() const { return m_aboutAction; }
 
     const QString& appDataPath() const { return m_appDataPath; }
     const QString& docDataPath() const { return m_docDataPath; }
@@ -105,10 +106,12 @@ public:
     void onUsbPortsRemoved(const QStringList& comPorts);
     // Ends a tester's run as its Stop button does.
     void stopRun(TesterPage* page);
+    // The testers' sessions and the journals of files on servers.
+    Lab& lab() const { return *m_lab; }
     void updateActionStates(bool enabled, TesterPage* page);
     // Every page's alarms: a mark on its tab, and a line naming it in the status bar.
     void showPageAlarms();
-    // True while the page records or is starting a run: New, Open and Communication leave it alone.
+    // True while the page records: New, Open and Communication leave it alone.
     bool runActive(TesterPage* page) const;
 
     UsbMonitor* usbMonitor() const { return m_usbMonitor.get(); }
@@ -119,6 +122,23 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
+    QStackedWidget* m_pageStack = nullptr;
+    QTabBar* m_tabBar = nullptr;
+    HtmlStatusBar* m_statusBar = nullptr;
+    QMenu* m_fileMenu = nullptr;
+    QMenu* m_toolsMenu = nullptr;
+    QMenu* m_helpMenu = nullptr;
+    QAction* m_newAction = nullptr;
+    QAction* m_openAction = nullptr;
+    QAction* m_saveAsAction = nullptr;
+    QAction* m_exportTemplateAction = nullptr;
+    QAction* m_exportAction = nullptr;
+    QAction* m_exitAction = nullptr;
+    QAction* m_communicationAction = nullptr;
+    QAction* m_unhidePanelAction = nullptr;
+    QAction* m_newTesterAction = nullptr;
+    QAction* m_lifeAction = nullptr;
+    QAction* m_aboutAction = nullptr;
     void startUp(const QStringList& parameters);
     void onFirstShow();
     void shutDown();
@@ -133,14 +153,13 @@ private:
     // one chosen goes first in the servers Config.ini remembers. nullopt when cancelled.
     std::optional<QString> askServerFile(const QString& caption);
     bool serverFileExists(const QString& name);
-    static void detachQuietly(DbConnection& connection);
-    // Attaches the page anew to its file, whose server went away and came back since.
-    void reattachLostFile(TesterPage* page);
     // Files on servers: runs record through the file's journal (ServerRecording.cpp).
-    void setUpServerJournals();
+    void setUpLab();
     void showServerStatus(const QString& dataFile, const RecorderStatus& status);
     void showRowsWritten(const QString& dataFile, const std::vector<SignalRow>& rows);
-    void startServerRecording(TesterPage* page);
+    // Where a run on the page's file records: the file's journal when it is on a server, else
+    // null (the file's readings table).
+    ReadingRecorder* serverRecorder(TesterPage* page);
     // Waits briefly for the run's last readings; the journal keeps what the file has not taken.
     void stopServerRecording(TesterPage* page);
     // Says which journals an earlier run left with readings, and writes them in the background.
@@ -170,15 +189,12 @@ private:
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<UsbMonitor> m_usbMonitor;
-    // Goes before the pages, whose recorders it may hold; what its journals hold stays for the
-    // next start.
-    std::unique_ptr<ServerJournals> m_serverJournals;
+    // What its journals hold stays for the next start; the pages go first (~MainWindow).
+    std::unique_ptr<Lab> m_lab;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;
     ReportSettings m_reportSettings; // read at start
-    // Pages whose run is being started; a second press meanwhile must not start it twice.
-    QList<TesterPage*> m_starting;
     // What the latest updateActionStates gave the shared commands.
     bool m_commandsEnabled = true;
 };

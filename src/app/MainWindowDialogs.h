@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/Prompts.h"
+#include "util/Prompts.h"
 
 // The main window's file dialogs, with the settings every command that shows them uses.
 namespace MainWindowDialogs {

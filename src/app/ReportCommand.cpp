@@ -2,11 +2,12 @@
 #include "app/CommandConnection.h"
 #include "app/LongWork.h"
 #include "app/MainWindow.h"
+#include "app/TemplateReportCommand.h"
+#include "app/TesterPage.h"
 #include "report/DataFileReportSets.h"
 #include "report/SpreadsheetApplication.h"
 #include "report/TemplateReport.h"
-#include "report/TemplateReportCommand.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/Clock.h"
 #include "util/IniFile.h"
 
@@ -20,7 +21,7 @@ void MainWindow::exportTemplateReport() {
     const auto commandsBack = qScopeGuard([&] { updateActionStates(true, page); });
     // The report reads the page's file through a connection of its own, so that the filling can
     // run on a worker thread while the page goes on recording into it.
-    CommandConnection source(page->m_connection->database(), IniFile(configFileName()));
+    CommandConnection source(page->session().connection()->database(), IniFile(configFileName()));
     DataFileReportPage reportPage(source.table, source.lampsQuery, m_reportSettings);
     // A report of its own, so that the main window's keeps no data source that is about to go.
     TemplateReport report(*m_report);

@@ -13,8 +13,11 @@ class ServerFileDialog : public QDialog {
 public:
     ServerFileDialog(QWidget* parent, const QString& caption, const QStringList& recentNames);
 
-    QComboBox* m_nameBox = nullptr;
+    QComboBox* nameBox() const { return m_nameBox; }
 
     // What the operator wrote or picked, without surrounding blanks.
     QString connectionString() const;
+
+private:
+    QComboBox* m_nameBox = nullptr;
 };

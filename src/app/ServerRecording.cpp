@@ -2,18 +2,17 @@
 // the pages say when their file's server is out of reach, and journals left by a crash are written.
 #include "app/MainWindow.h"
 
-#include "app/ServerJournals.h"
+#include "acquisition/PortMap.h"
+#include "app/TesterPage.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
-#include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
-#include "platform/Prompts.h"
-#include "tester/TesterPage.h"
+#include "session/Lab.h"
+#include "session/ServerJournals.h"
+#include "session/TesterSession.h"
 #include "util/IniFile.h"
+#include "util/Prompts.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QEventLoop>
 #include <cmath>
 
 namespace {
@@ -21,16 +20,19 @@ namespace {
 const int kStopWaitMs = 2000;
 } // namespace
 
-void MainWindow::setUpServerJournals() {
-    m_serverJournals = std::make_unique<ServerJournals>(m_docDataPath + "Data", [this] {
-        const IniFile config(configFileName());
-        return DbCredentials::fromSettings(&config);
-    });
-    connect(m_serverJournals.get(), &ServerJournals::statusChanged, this,
+void MainWindow::setUpLab() {
+    m_lab = std::make_unique<Lab>(
+        m_clock, [this](int number) { return m_portMap->deviceName(number); }, m_docDataPath + "Data",
+        [this] {
+            const IniFile config(configFileName());
+            return DbCredentials::fromSettings(&config);
+        });
+    ServerJournals* journals = &m_lab->serverJournals();
+    connect(journals, &ServerJournals::statusChanged, this,
             [this](const QString& dataFile, const RecorderStatus& status) {
                 showServerStatus(dataFile, status);
             });
-    connect(m_serverJournals.get(), &ServerJournals::rowsWritten, this,
+    connect(journals, &ServerJournals::rowsWritten, this,
             [this](const QString& dataFile, const std::vector<SignalRow>& rows) {
                 showRowsWritten(dataFile, rows);
             });
@@ -38,62 +40,50 @@ void MainWindow::setUpServerJournals() {
 
 void MainWindow::showServerStatus(const QString& dataFile, const RecorderStatus& status) {
     for (int n = 1; n <= testerCount(); ++n) {
-        TesterPage* page = tester(n);
-        if (page->m_connection->database() != dataFile)
+        TesterSession& session = tester(n)->session();
+        if (session.connection()->database() != dataFile)
             continue;
-        const bool shown = page->alarms().isActive(PageAlarms::Kind::ServerUnreachable);
-        page->setAlarm(PageAlarms::Kind::ServerUnreachable, ServerJournals::alarmText(status, shown));
+        const bool shown = session.alarms().isActive(PageAlarms::Kind::ServerUnreachable);
+        session.setAlarm(PageAlarms::Kind::ServerUnreachable, ServerJournals::alarmText(status, shown));
     }
 }
 
 void MainWindow::showRowsWritten(const QString& dataFile, const std::vector<SignalRow>& rows) {
     for (int n = 1; n <= testerCount(); ++n) {
-        TesterPage* page = tester(n);
-        if (page->m_connection->database() != dataFile || !page->m_signalsTable->isOpen())
+        const TesterSession& session = tester(n)->session();
+        if (session.connection()->database() != dataFile || !session.signalsTable()->isOpen())
             continue;
         for (const SignalRow& row : rows) {
             // As the file stores them: the values to a tenth.
             QVariantList values{row.time};
             for (const QString& text : row.values)
                 values.append(std::round(text.toDouble() * 10) / 10);
-            page->m_signalsTable->announceRow(values);
+            session.signalsTable()->announceRow(values);
         }
     }
 }
 
-void MainWindow::reattachLostFile(TesterPage* page) {
-    page->m_signalsTable->close();
-    page->m_lampsQuery->close();
-    detachQuietly(*page->m_connection);
-    page->m_connection->connectDatabase();
-    page->m_signalsTable->open();
-}
-
-void MainWindow::startServerRecording(TesterPage* page) {
-    const QString file = page->m_connection->database();
-    if (DataFileName::isOnServer(file))
-        page->setRecorder(&m_serverJournals->acquire(file));
+ReadingRecorder* MainWindow::serverRecorder(TesterPage* page) {
+    const QString file = page->session().connection()->database();
+    return DataFileName::isOnServer(file) ? &m_lab->serverJournals().acquire(file) : nullptr;
 }
 
 void MainWindow::stopServerRecording(TesterPage* page) {
-    const QString file = page->m_connection->database();
-    JournalingRecorder* recorder = m_serverJournals->find(file);
+    const QString file = page->session().connection()->database();
+    JournalingRecorder* recorder = m_lab->serverJournals().find(file);
     if (!DataFileName::isOnServer(file) || recorder == nullptr)
         return;
     // The last readings of a run usually reach the file at once; a server that is away does not
-    // hold up the window longer than this, and the journal keeps the rest.
-    const QDeadlineTimer deadline(kStopWaitMs);
-    while (recorder->status().waiting > 0 && !deadline.hasExpired()) {
-        recorder->waitUntilWritten(std::chrono::milliseconds(50));
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
-    }
-    page->setRecorder(nullptr);
-    m_serverJournals->release(file);
+    // hold up the window longer than this, and the journal keeps the rest. Other pages' readings
+    // keep their arrival times meanwhile: their ports are read on threads of their own.
+    recorder->waitUntilWritten(std::chrono::milliseconds(kStopWaitMs));
+    page->session().setRecorder(nullptr);
+    m_lab->serverJournals().release(file);
 }
 
 void MainWindow::resumeLeftJournals() {
     QStringList lines;
-    for (const ServerJournals::LeftBehind& journal : m_serverJournals->leftBehind()) {
+    for (const ServerJournals::LeftBehind& journal : m_lab->serverJournals().leftBehind()) {
         if (journal.dataFile.isEmpty()) {
             lines.append(QString("%1 (it names no data file and is left as it is): %2 readings")
                              .arg(journal.journal)
@@ -103,7 +93,7 @@ void MainWindow::resumeLeftJournals() {
         lines.append(QString("%1: %2 readings")
                          .arg(DataFileName::displayForm(journal.dataFile))
                          .arg(journal.readings));
-        m_serverJournals->resume(journal.dataFile);
+        m_lab->serverJournals().resume(journal.dataFile);
     }
     if (!lines.isEmpty())
         m_prompts.errorBox("Readings of an earlier run wait in journals. They are written to their files "

@@ -1,15 +1,15 @@
 #include "app/TesterPageView.h"
 
 #include "app/MainWindow.h"
-#include "platform/LedNumber.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/TesterSession.h"
 
 quint16 TesterPageView::comNumber() const {
-    return m_page->m_serialPort->comNumber();
+    return m_page->session().port()->comNumber();
 }
 
 bool TesterPageView::running() const {
-    return m_page->m_running;
+    return m_page->session().isRunning();
 }
 
 void TesterPageView::stopRun() {
@@ -17,18 +17,17 @@ void TesterPageView::stopRun() {
 }
 
 void TesterPageView::blankLeds() {
-    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        m_page->led(lamp)->setText(QString());
+    m_page->blankLeds();
 }
 
 bool TesterPageView::isPortOpen() const {
-    return m_page->m_serialPort->isOpen();
+    return m_page->session().port()->isOpen();
 }
 
 void TesterPageView::openPort() {
-    m_page->m_serialPort->open();
+    m_page->session().port()->open();
 }
 
 void TesterPageView::closePort() {
-    m_page->m_serialPort->close();
+    m_page->session().port()->close();
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "connection/UsbPortHandlers.h"
+#include "session/UsbPortHandlers.h"
 
 class TesterPage;
 class MainWindow;

@@ -17,14 +17,17 @@ public:
     // Reads the progress again; called by the command's timer.
     void refresh();
 
-    QProgressBar* m_bar = nullptr;
-    QLabel* m_readingsLabel = nullptr;
-    QPushButton* m_cancelButton = nullptr;
+    QProgressBar* bar() const { return m_bar; }
+    QLabel* readingsLabel() const { return m_readingsLabel; }
+    QPushButton* cancelButton() const { return m_cancelButton; }
 
 protected:
     // The close box and Escape cancel, as the button does.
     void reject() override;
 
 private:
+    QProgressBar* m_bar = nullptr;
+    QLabel* m_readingsLabel = nullptr;
+    QPushButton* m_cancelButton = nullptr;
     WorkProgress& m_progress;
 };

@@ -5,6 +5,7 @@
 #include "app/LongWork.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowDialogs.h"
+#include "app/TesterPage.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
@@ -12,13 +13,13 @@
 #include "datafile/DbTable.h"
 #include "export/DataFileSources.h"
 #include "export/ExportedWorkbookLayout.h"
-#include "export/WaitCursor.h"
-#include "export/WorkbookFormat.h"
-#include "platform/HtmlStatusBar.h"
-#include "platform/Prompts.h"
-#include "tester/TesterPage.h"
+#include "formats/WorkbookFormat.h"
+#include "session/TesterSession.h"
 #include "util/IniFile.h"
+#include "util/Prompts.h"
 #include "util/WorkProgress.h"
+#include "widgets/HtmlStatusBar.h"
+#include "widgets/WaitCursor.h"
 
 #include <QFileInfo>
 #include <QScopeGuard>
@@ -84,7 +85,7 @@ void MainWindow::exportWorkbook() {
     TesterPage* page = activeTester();
     // The page's own file is refused as the page names it; any other spelling of it is read
     // through a second attachment, which the engine allows within one process.
-    if (path == page->m_connection->database()) {
+    if (path == page->session().connection()->database()) {
         m_prompts.errorBox("The filename: " + path + " is in use\n\rPlease select a different filename");
         return;
     }
@@ -109,6 +110,6 @@ void MainWindow::saveAs() {
     TesterPage* page = activeTester();
     CommandsSuspended suspended(*this, page);
     suspended.showHourglass();
-    CommandConnection source(page->m_connection->database(), IniFile(configFileName()));
+    CommandConnection source(page->session().connection()->database(), IniFile(configFileName()));
     writeWorkbook(this, source, format, answer->path);
 }

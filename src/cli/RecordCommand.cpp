@@ -1,21 +1,22 @@
 #include "cli/RecordCommand.h"
 
+#include "acquisition/PortMap.h"
 #include "cli/RecordArguments.h"
-#include "cli/RecordSession.h"
-#include "datafile/DataFileFormat.h"
+#include "cli/RecordConsole.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "life/DataFileLife.h"
 #include "life/LifeSettings.h"
-#include "platform/PortMap.h"
+#include "session/JournalingRecorder.h"
+#include "session/TesterSession.h"
+#include "util/Clock.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
-#include <QSerialPort>
 #include <QSocketNotifier>
 #include <QTimer>
 #include <csignal>
@@ -67,19 +68,6 @@ QString engineName(const QString& file) {
     return QFileInfo(file).absoluteFilePath();
 }
 
-// The tester's line: 2400 baud, 7 data bits, no parity, 2 stop bits. Set before opening, as a pty
-// refuses 7 data bits once open.
-void openPort(QSerialPort& port, const QString& device) {
-    port.setPortName(device);
-    port.setBaudRate(QSerialPort::Baud2400);
-    port.setDataBits(QSerialPort::Data7);
-    port.setParity(QSerialPort::NoParity);
-    port.setStopBits(QSerialPort::TwoStop);
-    port.setFlowControl(QSerialPort::NoFlowControl);
-    if (!port.open(QIODevice::ReadOnly))
-        throw KandeloError(QString("%1: %2").arg(device, port.errorString()));
-}
-
 } // namespace
 
 int runRecordCommand(const QStringList& arguments, const QString& configFolder, const QString& journalFolder,
@@ -97,7 +85,9 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     const DbCredentials credentials = DbCredentials::fromSettings(&config);
     const SystemClock clock;
 
-    QSerialPort port;
+    TesterSession session(clock, [&config](int number) { return PortMap(config).deviceName(number); });
+    session.setLifeSettings(settings);
+    session.port()->setComNumber(static_cast<quint16>(parsed.port));
     std::unique_ptr<JournalingRecorder> recorder;
     QString file;
     try {
@@ -105,56 +95,46 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         if (!portMap.isPortPresent(parsed.port))
             throw KandeloError(QString("port %1 has no device").arg(PortMap::comName(parsed.port)));
         file = engineName(parsed.file);
-        DbConnection connection;
-        connection.setDatabase(file);
-        connection.setCredentials(credentials);
         try {
-            connection.connectDatabase();
-            DataFileLife::requireDataFile(connection);
+            session.attachFile(file, credentials, false);
+            DataFileLife::requireDataFile(*session.connection());
         } catch (const KandeloError& error) {
             throw KandeloError(
                 QString("%1: %2").arg(DataFileName::displayForm(parsed.file), errorMessage(error)));
         }
-        openPort(port, portMap.deviceName(parsed.port));
         QDir().mkpath(journalFolder);
         recorder = std::make_unique<JournalingRecorder>(file, credentials,
                                                         JournalingRecorder::journalPath(journalFolder, file));
-        const double start = clock.now();
         for (int lamp = 1; lamp <= LampLifeTracker::kLamps; ++lamp)
-            DataFileFormat::insertLampRow(connection, lamp, parsed.serialNumbers[lamp - 1], start);
-        connection.disconnectDatabase();
+            session.setSerialNumber(lamp, parsed.serialNumbers[lamp - 1]);
+        session.setSpans(1.0 / 24, 1.0 / 24, 30.0 / 86400);
+        session.startRun([&] { return recorder.get(); });
     } catch (const std::exception& error) {
         print(err, QString("kandelo-cli record: %1\n").arg(errorMessage(error)));
         return 2;
     }
 
-    RecordSession session(*recorder, settings, clock, out);
-    session.print(QString("recording %1 from %2 into %3")
-                      .arg(PortMap::comName(parsed.port), port.portName(), DataFileName::displayForm(file)));
+    RecordConsole console(session, *recorder, out);
+    const PortMap portMap(config);
+    const QString comName = PortMap::comName(parsed.port);
+    console.print(QString("recording %1 from %2 into %3")
+                      .arg(comName, portMap.deviceName(parsed.port), DataFileName::displayForm(file)));
     if (recorder->waitingAtStart() > 0)
-        session.print(QString("%1 readings of an earlier run wait in the journal and are written first")
+        console.print(QString("%1 readings of an earlier run wait in the journal and are written first")
                           .arg(recorder->waitingAtStart()));
 
     const auto stopNotifier = stopOnSignals();
-    QObject::connect(&port, &QSerialPort::readyRead, [&] { session.feed(port.readAll()); });
     // A lost port (an adapter pulled out) ends no run: it is opened again once its device is back.
-    QObject::connect(&port, &QSerialPort::errorOccurred, [&](QSerialPort::SerialPortError error) {
-        if (error != QSerialPort::ResourceError || !port.isOpen())
-            return;
-        session.feed(port.readAll());
-        session.print(
-            QString("ALARM port %1 lost: %2").arg(PortMap::comName(parsed.port), port.errorString()));
-        QTimer::singleShot(0, [&] { port.close(); });
-    });
-    const PortMap portMap(config);
+    QObject::connect(session.port(), &SerialPort::portLost,
+                     [&] { console.print(QString("ALARM port %1 lost").arg(comName)); });
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
-        session.tick(parsed.statusSeconds);
-        if (port.isOpen() || !portMap.isPortPresent(parsed.port))
+        console.tick(parsed.statusSeconds);
+        if (session.port()->isOpen() || !portMap.isPortPresent(parsed.port))
             return;
         try {
-            openPort(port, portMap.deviceName(parsed.port));
-            session.print(QString("port %1 open again").arg(PortMap::comName(parsed.port)));
+            session.port()->open();
+            console.print(QString("port %1 open again").arg(comName));
         } catch (const KandeloError&) {
             // Tried again at the next tick.
         }
@@ -162,13 +142,16 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     ticker.start(1000);
     QCoreApplication::exec();
 
-    if (port.isOpen())
-        session.feed(port.readAll());
-    port.close();
+    // What arrived before the signal is recorded too.
+    session.port()->announceArrived();
+    session.port()->close();
+    session.stopRun();
     if (!recorder->waitUntilWritten(kLastRowsTimeout))
-        session.print(
+        console.print(
             QString("%1 readings wait in the journal for the next start").arg(recorder->status().waiting));
-    session.printStatus();
+    console.printStatus();
+    session.setRecorder(nullptr);
+    session.detachFile();
     recorder.reset();
     return 0;
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "export/ExportSources.h"
-#include "export/WorkbookSink.h"
+#include "formats/WorkbookSink.h"
 
 class WorkProgress;
 

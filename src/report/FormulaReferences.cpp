@@ -1,6 +1,6 @@
 #include "report/FormulaReferences.h"
 
-#include "report/CellAddress.h"
+#include "formats/CellAddress.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,6 +1,6 @@
 #include "report/TemplateReport.h"
 
-#include "export/TargetFile.h"
+#include "formats/TargetFile.h"
 #include "report/XlsxReport.h"
 #include "report/xls/XlsReport.h"
 #include "util/KandeloError.h"

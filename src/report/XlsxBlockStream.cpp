@@ -1,6 +1,6 @@
 #include "report/XlsxBlockStream.h"
 
-#include "report/CellAddress.h"
+#include "formats/CellAddress.h"
 #include "report/CellXml.h"
 #include "util/KandeloError.h"
 

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "formats/ZipPackage.h"
 #include "report/ReferenceMover.h"
 #include "report/ReportData.h"
 #include "report/TemplateBinding.h"
-#include "report/ZipPackage.h"
 
 #include <memory>
 #include <string>

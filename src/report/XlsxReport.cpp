@@ -1,10 +1,10 @@
 #include "report/XlsxReport.h"
 
-#include "report/CellAddress.h"
+#include "formats/CellAddress.h"
+#include "formats/XlsxXml.h"
+#include "formats/ZipPackage.h"
 #include "report/XlsxSheet.h"
 #include "report/XlsxStyles.h"
-#include "report/XlsxXml.h"
-#include "report/ZipPackage.h"
 #include "util/KandeloError.h"
 
 #include <map>

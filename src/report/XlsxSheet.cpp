@@ -2,11 +2,11 @@
 
 #include "report/XlsxBlockStream.h"
 
-#include "report/CellAddress.h"
+#include "formats/CellAddress.h"
+#include "formats/XlsxXml.h"
 #include "report/CellXml.h"
 #include "report/FormulaReferences.h"
 #include "report/XlsxStyles.h"
-#include "report/XlsxXml.h"
 #include "util/KandeloError.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #include "report/XlsxStyles.h"
 
-#include "report/XlsxXml.h"
+#include "formats/XlsxXml.h"
 
 #include <algorithm>
 #include <cstring>

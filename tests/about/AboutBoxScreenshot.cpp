@@ -1,8 +1,8 @@
 // Shows the About box of a program file on the current display, grabs it from the screen and
 // saves it: about_box_screenshot PROGRAM OUTPUT.png. Run under Xvfb by the test suite.
 
-#include "about/AboutBox.h"
-#include "platform/QtPrompts.h"
+#include "widgets/AboutBox.h"
+#include "widgets/QtPrompts.h"
 
 #include <QApplication>
 #include <QDir>

@@ -2,9 +2,9 @@
 
 #include "ElfFile.h"
 
-#include "about/AboutBox.h"
 #include "about/VersionRecordBuilder.h"
-#include "platform/Prompts.h"
+#include "util/Prompts.h"
+#include "widgets/AboutBox.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -6,16 +6,17 @@
 #include "WaitUntil.h"
 
 #include "app/MainWindow.h"
+#include "app/TesterPage.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
-#include "platform/BandChart.h"
-#include "platform/HtmlStatusBar.h"
-#include "platform/LedNumber.h"
-#include "platform/StatusLight.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/DateTime.h"
 #include "util/IniFile.h"
+#include "widgets/BandChart.h"
+#include "widgets/HtmlStatusBar.h"
+#include "widgets/LedNumber.h"
+#include "widgets/StatusLight.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -57,7 +58,7 @@ protected:
     QString dataPath(const QString& name) const { return dir.filePath("Data/" + name + ".fdb"); }
     void newFile(const QString& name) {
         prompts.textAnswers.push_back(name);
-        window->m_newAction->trigger();
+        window->newAction()->trigger();
     }
     // A second attachment of our own, as another part of the program would make.
     qint64 count(const QString& path, const QString& table) {
@@ -90,8 +91,8 @@ TEST_F(DataFileCommands, NewCreatesAttachesAndEnablesStart) {
     TesterPage* page = window->activeTester();
     EXPECT_TRUE(QFile::exists(dataPath("run1")));
     EXPECT_EQ(window->currentFile(), dataPath("run1"));
-    EXPECT_EQ(page->m_chart->titleText(), dataPath("run1"));
-    EXPECT_TRUE(page->m_startButton->isEnabled());
+    EXPECT_EQ(page->chart()->titleText(), dataPath("run1"));
+    EXPECT_TRUE(page->startButton()->isEnabled());
     EXPECT_EQ(prompts.textCaptions, QStringList{"New File"});
     closeWindow();
     EXPECT_EQ(isql(dataPath("run1"), "SELECT COUNT(*) FROM SIGNALS; SELECT COUNT(*) FROM LAMPS;"),
@@ -120,7 +121,7 @@ TEST_F(DataFileCommands, NewWithAnApostropheAndNewWhileAnotherFileIsAttached) {
     newFile("o'brien");
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     newFile("run2");
-    EXPECT_EQ(window->activeTester()->m_connection->database(), dataPath("run2"));
+    EXPECT_EQ(window->activeTester()->session().connection()->database(), dataPath("run2"));
     // The first file was let go: another process may open it now.
     EXPECT_EQ(isql(dataPath("o'brien"), "SELECT COUNT(*) FROM LAMPS;"), QStringList{"0"});
 }
@@ -129,19 +130,19 @@ TEST_F(DataFileCommands, StartStopStartRecordsLampsAndEveryReading) {
     newFile("run1");
     TesterPage* page = window->activeTester();
     page->serialNumberEdit(1)->setText("o'hara");
-    page->m_startButton->click();
+    page->startButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    EXPECT_EQ(page->m_startButton->text(), "&Stop");
-    EXPECT_TRUE(page->m_running);
-    EXPECT_DOUBLE_EQ(page->m_timeStart, clock.nowDays);
-    EXPECT_DOUBLE_EQ(page->m_chart->timeRange().upper, clock.nowDays + 1.0 / 24);
+    EXPECT_EQ(page->startButton()->text(), "&Stop");
+    EXPECT_TRUE(page->session().isRunning());
+    EXPECT_DOUBLE_EQ(page->session().timeStart(), clock.nowDays);
+    EXPECT_DOUBLE_EQ(page->chart()->timeRange().upper, clock.nowDays + 1.0 / 24);
 
     sim.toggle();
-    ASSERT_TRUE(waitUntil([&] { return page->m_chart->pointCount(1) >= 5; }, 5000));
-    page->m_startButton->click();
-    EXPECT_EQ(page->m_startButton->text(), "&Start");
-    EXPECT_TRUE(page->m_serialPort->isOpen());
-    const int plotted = page->m_chart->pointCount(1);
+    ASSERT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= 5; }, 5000));
+    page->startButton()->click();
+    EXPECT_EQ(page->startButton()->text(), "&Start");
+    EXPECT_TRUE(page->session().port()->isOpen());
+    const int plotted = page->chart()->pointCount(1);
     EXPECT_EQ(count(dataPath("run1"), "SIGNALS"), plotted);
 
     // Stopped: the displays go on, nothing more is recorded.
@@ -149,9 +150,9 @@ TEST_F(DataFileCommands, StartStopStartRecordsLampsAndEveryReading) {
     ASSERT_TRUE(waitUntil([&] { return page->led(1)->text() == "2100"; }, 5000));
     EXPECT_EQ(count(dataPath("run1"), "SIGNALS"), plotted);
 
-    page->m_startButton->click();
-    EXPECT_EQ(page->m_chart->pointCount(1), 0) << "a new run starts a new chart";
-    page->m_startButton->click();
+    page->startButton()->click();
+    EXPECT_EQ(page->chart()->pointCount(1), 0) << "a new run starts a new chart";
+    page->startButton()->click();
     EXPECT_EQ(count(dataPath("run1"), "LAMPS"), 10);
     closeWindow();
     sim.toggle();
@@ -171,50 +172,50 @@ TEST_F(DataFileCommands, ADecimalCommaLocaleStillStartsAndRecords) {
     QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
     newFile("komma");
     TesterPage* page = window->activeTester();
-    page->m_startButton->click();
+    page->startButton()->click();
     sim.toggle();
-    EXPECT_TRUE(waitUntil([&] { return page->m_chart->pointCount(1) >= 2; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= 2; }, 5000));
     EXPECT_EQ(page->led(3)->text(), "4,398E4");
-    page->m_startButton->click();
+    page->startButton()->click();
     QLocale::setDefault(QLocale::c());
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     EXPECT_EQ(count(dataPath("komma"), "LAMPS"), 5);
-    EXPECT_EQ(count(dataPath("komma"), "SIGNALS"), page->m_chart->pointCount(1));
+    EXPECT_EQ(count(dataPath("komma"), "SIGNALS"), page->chart()->pointCount(1));
 }
 
 TEST_F(DataFileCommands, RunsSwitchTheSharedCommandsAndTheirOwnListsOnly) {
     newFile("one");
     TesterPage* one = window->activeTester();
-    one->m_startButton->click();
-    const QList<QAction*> commands{window->m_communicationAction, window->m_newAction,
-                                   window->m_openAction,          window->m_saveAsAction,
-                                   window->m_exportAction,        window->m_exportTemplateAction};
+    one->startButton()->click();
+    const QList<QAction*> commands{window->communicationAction(), window->newAction(),
+                                   window->openAction(),          window->saveAsAction(),
+                                   window->exportAction(),        window->exportTemplateAction()};
     for (QAction* command : commands)
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
-    EXPECT_FALSE(one->m_viewWindowList->isEnabled());
-    EXPECT_TRUE(one->m_drawAllCheck->isEnabled());
+    EXPECT_FALSE(one->viewWindowList()->isEnabled());
+    EXPECT_TRUE(one->drawAllCheck()->isEnabled());
     EXPECT_TRUE(one->serialNumberEdit(1)->isEnabled());
     window->updateFileMenu();
-    EXPECT_FALSE(window->m_saveAsAction->isEnabled());
+    EXPECT_FALSE(window->saveAsAction()->isEnabled());
 
     window->addTester();
     TesterPage* two = window->activeTester();
-    window->m_tabBar->setCurrentIndex(1);
+    window->tabBar()->setCurrentIndex(1);
     window->updateFileMenu();
-    EXPECT_FALSE(window->m_saveAsAction->isEnabled()) << "no data file on tester 2";
+    EXPECT_FALSE(window->saveAsAction()->isEnabled()) << "no data file on tester 2";
     // Tester 2 has an instrument of its own and gets a file while the menu commands are off.
     Simulator second(LAMPSIM_PATH, {"--line", kLine, "--rate", "20"});
     IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM2", second.ptyPath());
     window->createDataFile(dataPath("two"));
     window->attachDataFile(dataPath("two"), true);
-    two->m_startButton->click();
+    two->startButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    EXPECT_TRUE(two->m_running);
-    two->m_startButton->click();
+    EXPECT_TRUE(two->session().isRunning());
+    two->startButton()->click();
     for (QAction* command : commands)
         EXPECT_TRUE(command->isEnabled()) << "tester 2 is stopped: " << command->objectName().toStdString();
-    EXPECT_FALSE(one->m_viewWindowList->isEnabled());
-    EXPECT_TRUE(one->m_running);
+    EXPECT_FALSE(one->viewWindowList()->isEnabled());
+    EXPECT_TRUE(one->session().isRunning());
 }
 
 // A run on one tester keeps New, Open and Communication away from its page, however the
@@ -222,7 +223,7 @@ TEST_F(DataFileCommands, RunsSwitchTheSharedCommandsAndTheirOwnListsOnly) {
 TEST_F(DataFileCommands, FileAndPortCommandsLeaveARunningPageAlone) {
     newFile("one");
     TesterPage* one = window->activeTester();
-    one->m_startButton->click();
+    one->startButton()->click();
     sim.toggle();
     window->addTester();
     TesterPage* two = window->activeTester();
@@ -230,16 +231,16 @@ TEST_F(DataFileCommands, FileAndPortCommandsLeaveARunningPageAlone) {
     IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM2", second.ptyPath());
     window->createDataFile(dataPath("two"));
     window->attachDataFile(dataPath("two"), true);
-    two->m_startButton->click();
-    two->m_startButton->click();
+    two->startButton()->click();
+    two->startButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    const QList<QAction*> pageCommands{window->m_newAction, window->m_openAction,
-                                       window->m_communicationAction};
+    const QList<QAction*> pageCommands{window->newAction(), window->openAction(),
+                                       window->communicationAction()};
     for (QAction* command : pageCommands)
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
 
     window->show();
-    window->m_tabBar->setCurrentIndex(0);
+    window->tabBar()->setCurrentIndex(0);
     for (QAction* command : pageCommands)
         EXPECT_FALSE(command->isEnabled()) << command->objectName().toStdString();
     window->activateWindow();
@@ -257,45 +258,45 @@ TEST_F(DataFileCommands, FileAndPortCommandsLeaveARunningPageAlone) {
     EXPECT_TRUE(prompts.textCaptions.size() == 1 && prompts.fileDialogs.empty() && portDialogs == 0)
         << "only the first New asked";
     prompts.textAnswers.clear();
-    EXPECT_EQ(one->m_connection->database(), dataPath("one"));
-    EXPECT_TRUE(one->m_running);
-    EXPECT_EQ(one->m_startButton->text(), "&Stop");
-    EXPECT_TRUE(one->m_serialPort->isOpen());
-    const int before = one->m_chart->pointCount(1);
-    ASSERT_TRUE(waitUntil([&] { return one->m_chart->pointCount(1) > before + 2; }, 5000));
+    EXPECT_EQ(one->session().connection()->database(), dataPath("one"));
+    EXPECT_TRUE(one->session().isRunning());
+    EXPECT_EQ(one->startButton()->text(), "&Stop");
+    EXPECT_TRUE(one->session().port()->isOpen());
+    const int before = one->chart()->pointCount(1);
+    ASSERT_TRUE(waitUntil([&] { return one->chart()->pointCount(1) > before + 2; }, 5000));
 
-    window->m_tabBar->setCurrentIndex(1);
+    window->tabBar()->setCurrentIndex(1);
     for (QAction* command : pageCommands)
         EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
     newFile("three");
-    EXPECT_EQ(two->m_connection->database(), dataPath("three"));
-    one->m_startButton->click();
+    EXPECT_EQ(two->session().connection()->database(), dataPath("three"));
+    one->startButton()->click();
     sim.toggle();
-    EXPECT_EQ(count(dataPath("one"), "SIGNALS"), one->m_chart->pointCount(1));
+    EXPECT_EQ(count(dataPath("one"), "SIGNALS"), one->chart()->pointCount(1));
 }
 
 TEST_F(DataFileCommands, AFailingLampRowLeavesThePageStoppedAsItWas) {
     newFile("broken");
     TesterPage* page = window->activeTester();
-    page->m_connection->executeDirect("DROP TABLE LAMPS");
-    page->m_startButton->click();
+    page->session().connection()->executeDirect("DROP TABLE LAMPS");
+    page->startButton()->click();
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors[0].contains("LAMPS")) << prompts.errors[0].toStdString();
     const auto expectStopped = [&](const QString& caption, bool portOpen) {
-        EXPECT_EQ(page->m_startButton->text(), caption);
-        EXPECT_FALSE(page->m_running);
-        EXPECT_TRUE(page->m_stepList->isEnabled() && page->m_viewWindowList->isEnabled() &&
-                    page->m_scrollList->isEnabled());
-        for (QAction* command : {window->m_newAction, window->m_openAction, window->m_communicationAction,
-                                 window->m_exportAction, window->m_saveAsAction})
+        EXPECT_EQ(page->startButton()->text(), caption);
+        EXPECT_FALSE(page->session().isRunning());
+        EXPECT_TRUE(page->stepList()->isEnabled() && page->viewWindowList()->isEnabled() &&
+                    page->scrollList()->isEnabled());
+        for (QAction* command : {window->newAction(), window->openAction(), window->communicationAction(),
+                                 window->exportAction(), window->saveAsAction()})
             EXPECT_TRUE(command->isEnabled()) << command->objectName().toStdString();
-        EXPECT_EQ(page->m_serialPort->isOpen(), portOpen);
+        EXPECT_EQ(page->session().port()->isOpen(), portOpen);
     };
     expectStopped("&Start !", false);
 
     // A port that was open before the press stays open, and the next press fails the same way.
-    page->m_serialPort->open();
-    page->m_startButton->click();
+    page->session().port()->open();
+    page->startButton()->click();
     EXPECT_EQ(prompts.errors.size(), 2);
     expectStopped("&Start !", true);
 }
@@ -303,12 +304,12 @@ TEST_F(DataFileCommands, AFailingLampRowLeavesThePageStoppedAsItWas) {
 TEST_F(DataFileCommands, AMissingPortLeavesEverythingAsItWas) {
     newFile("noport");
     TesterPage* page = window->activeTester();
-    page->m_serialPort->setComNumber(3);
-    page->m_startButton->click();
+    page->session().port()->setComNumber(3);
+    page->startButton()->click();
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_EQ(page->m_startButton->text(), "&Start !");
-    EXPECT_FALSE(page->m_running);
-    EXPECT_TRUE(window->m_newAction->isEnabled());
+    EXPECT_EQ(page->startButton()->text(), "&Start !");
+    EXPECT_FALSE(page->session().isRunning());
+    EXPECT_TRUE(window->newAction()->isEnabled());
 }
 
 TEST_F(DataFileCommands, AFileOnTheCommandLineIsAttachedToTesterOneWhenShown) {
@@ -319,9 +320,9 @@ TEST_F(DataFileCommands, AFileOnTheCommandLineIsAttachedToTesterOneWhenShown) {
     window->show();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     TesterPage* page = window->tester(1);
-    EXPECT_TRUE(page->m_connection->isConnected());
-    EXPECT_TRUE(page->m_startButton->isEnabled());
-    EXPECT_EQ(page->m_chart->titleText(), dataPath("cmd"));
+    EXPECT_TRUE(page->session().connection()->isConnected());
+    EXPECT_TRUE(page->startButton()->isEnabled());
+    EXPECT_EQ(page->chart()->titleText(), dataPath("cmd"));
     EXPECT_TRUE(window->currentFile().isEmpty());
 
     closeWindow();
@@ -329,7 +330,7 @@ TEST_F(DataFileCommands, AFileOnTheCommandLineIsAttachedToTesterOneWhenShown) {
                                           &prompts, &clock);
     window->show();
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_FALSE(window->tester(1)->m_connection->isConnected());
+    EXPECT_FALSE(window->tester(1)->session().connection()->isConnected());
     EXPECT_TRUE(window->isVisible());
 }
 
@@ -339,17 +340,17 @@ TEST_F(DataFileCommands, ARunRecordsEveryGoodLineOfAFaultyInstrumentAndNoBadOne)
     IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM1", faulty.ptyPath());
     newFile("faulty");
     TesterPage* page = window->activeTester();
-    page->m_startButton->click();
-    ASSERT_TRUE(page->m_running);
+    page->startButton()->click();
+    ASSERT_TRUE(page->session().isRunning());
     faulty.toggle();
     ASSERT_TRUE(faulty.waitForEnd(60000));
     ASSERT_LT(faulty.recordable(), faulty.sent());
     // The instrument's line goes away when the simulator ends: the page stops its run as if the
     // adapter had been pulled out, after every line that arrived was recorded.
-    EXPECT_TRUE(waitUntil([&] { return !page->m_running; }, 10000));
+    EXPECT_TRUE(waitUntil([&] { return !page->session().isRunning(); }, 10000));
     EXPECT_EQ(count(dataPath("faulty"), "SIGNALS"), faulty.recordable());
     EXPECT_EQ(prompts.errors, QStringList{"Instrument disconnectded: please check USB Cable"});
-    EXPECT_FALSE(page->m_serialPort->isOpen());
+    EXPECT_FALSE(page->session().port()->isOpen());
     EXPECT_EQ(page->led(1)->text(), "");
 }
 
@@ -361,28 +362,28 @@ TEST_F(DataFileCommands, ARunThatCannotRecordRaisesAnAlarmUntilRowsAreRecordedAg
     IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM1", fast.ptyPath());
     newFile("full");
     TesterPage* page = window->activeTester();
-    page->m_startButton->click();
-    ASSERT_TRUE(page->m_running);
+    page->startButton()->click();
+    ASSERT_TRUE(page->session().isRunning());
     data.fill();
     fast.toggle();
-    const auto alarmed = [&] { return page->m_statusLight->alarm(); };
+    const auto alarmed = [&] { return page->statusLight()->alarm(); };
     ASSERT_TRUE(waitUntil(alarmed, 60000)) << "mounted: " << data.mounted();
-    const QString alarm = window->m_statusBar->alarmText();
+    const QString alarm = window->statusBar()->alarmText();
     EXPECT_TRUE(alarm.startsWith("Test Unit 1: ")) << alarm.toStdString();
     EXPECT_TRUE(alarm.contains(" readings not recorded: ")) << alarm.toStdString();
-    EXPECT_FALSE(window->m_tabBar->tabIcon(0).isNull());
-    EXPECT_EQ(window->m_tabBar->tabToolTip(0), alarm);
+    EXPECT_FALSE(window->tabBar()->tabIcon(0).isNull());
+    EXPECT_EQ(window->tabBar()->tabToolTip(0), alarm);
     EXPECT_TRUE(prompts.errors.isEmpty()) << "no box interrupts the run";
     page->led(1)->setText("x");
     EXPECT_TRUE(waitUntil([&] { return page->led(1)->text() == "2100"; }, 5000)) << "the displays go on";
 
     data.release();
     EXPECT_TRUE(waitUntil([&] { return !alarmed(); }, 30000));
-    EXPECT_TRUE(window->m_statusBar->alarmText().isEmpty());
-    EXPECT_TRUE(window->m_tabBar->tabIcon(0).isNull());
-    page->m_startButton->click();
+    EXPECT_TRUE(window->statusBar()->alarmText().isEmpty());
+    EXPECT_TRUE(window->tabBar()->tabIcon(0).isNull());
+    page->startButton()->click();
     fast.toggle();
-    const int plotted = page->m_chart->pointCount(1);
+    const int plotted = page->chart()->pointCount(1);
     closeWindow();
     const qint64 recorded = count(dataPath("full"), "SIGNALS");
     EXPECT_GT(recorded, 0);

@@ -3,14 +3,15 @@
 #include "WaitUntil.h"
 
 #include "app/MainWindow.h"
+#include "app/RecordedFileView.h"
+#include "app/TesterPage.h"
 #include "life/LampStateText.h"
-#include "platform/HtmlStatusBar.h"
-#include "platform/StatusLight.h"
-#include "tester/RecordedFileView.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/Clock.h"
 #include "util/DateTime.h"
 #include "util/IniFile.h"
+#include "widgets/HtmlStatusBar.h"
+#include "widgets/StatusLight.h"
 
 #include <QAction>
 #include <QFile>
@@ -43,7 +44,7 @@ protected:
         config.close();
         window = std::make_unique<MainWindow>(dir.filePath("kandelo"), QStringList{}, &prompts, &clock);
         prompts.textAnswers.push_back("life");
-        window->m_newAction->trigger();
+        window->newAction()->trigger();
         page = window->activeTester();
         for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
             page->serialNumberEdit(lamp)->setText(QString("A%1").arg(lamp));
@@ -52,10 +53,10 @@ protected:
         launchedBefore = wallClockNow();
         ASSERT_FALSE(sim->ptyPath().isEmpty());
         IniFile(dir.filePath("Config.ini")).writeString("Ports", "COM1", sim->ptyPath());
-        page->m_startButton->click();
-        ASSERT_TRUE(page->m_running) << prompts.errors.join('\n').toStdString();
+        page->startButton()->click();
+        ASSERT_TRUE(page->session().isRunning()) << prompts.errors.join('\n').toStdString();
     }
-    QString alarmText() const { return window->m_statusBar->alarmText(); }
+    QString alarmText() const { return window->statusBar()->alarmText(); }
 
     QTemporaryDir dir;
     std::unique_ptr<Simulator> sim;
@@ -71,15 +72,15 @@ protected:
 
 TEST_F(LifeAlarms, AFailingLampIsShownWithItsTimeAndAlarmsUntilTheLightIsClicked) {
     startWindow({"--rate", "200", "--fail-lamp", "4", "--fail-after", "3"});
-    ASSERT_TRUE(waitUntil([&] { return page->m_statusLight->alarm(); }, 15000));
-    const LampLife lamp = page->lifeTracker().lamp(4);
+    ASSERT_TRUE(waitUntil([&] { return page->statusLight()->alarm(); }, 15000));
+    const LampLife lamp = page->session().lampLife(4);
     ASSERT_EQ(lamp.state, LampState::Failed);
     // The first reading below the threshold came just after the simulator's third second (the
     // simulator and the page share a loaded machine: a second's leeway).
     EXPECT_GE(*lamp.failedAt, launchedAfter + 2.9 * DateTime::kSecond);
     EXPECT_LE(*lamp.failedAt, launchedBefore + 4 * DateTime::kSecond)
         << (*lamp.failedAt - launchedBefore) / DateTime::kSecond << " s after the launch";
-    EXPECT_NEAR(*lamp.lifeSeconds, (*lamp.failedAt - page->m_timeStart) / DateTime::kSecond, 1.0);
+    EXPECT_NEAR(*lamp.lifeSeconds, (*lamp.failedAt - page->session().timeStart()) / DateTime::kSecond, 1.0);
 
     EXPECT_EQ(page->lifeLabel(4)->text(), LampStateText::stateLine(lamp));
     EXPECT_TRUE(page->lifeLabel(4)->text().startsWith(
@@ -91,31 +92,31 @@ TEST_F(LifeAlarms, AFailingLampIsShownWithItsTimeAndAlarmsUntilTheLightIsClicked
         EXPECT_FALSE(page->ledBlock(lamp)->styleSheet().contains("rgb(230, 20, 20)")) << lamp;
     }
     EXPECT_EQ(alarmText(), "Test Unit 1: " + LampStateText::failureAlarm(4, "A4", lamp));
-    EXPECT_FALSE(window->m_tabBar->tabIcon(0).isNull());
+    EXPECT_FALSE(window->tabBar()->tabIcon(0).isNull());
 
     // It stays while the lamp stays out, until the operator has seen it.
     QTest::qWait(600);
-    EXPECT_TRUE(page->m_statusLight->alarm());
-    QTest::mouseClick(page->m_statusLight, Qt::LeftButton);
-    EXPECT_FALSE(page->m_statusLight->alarm());
+    EXPECT_TRUE(page->statusLight()->alarm());
+    QTest::mouseClick(page->statusLight(), Qt::LeftButton);
+    EXPECT_FALSE(page->statusLight()->alarm());
     EXPECT_TRUE(alarmText().isEmpty());
-    EXPECT_TRUE(window->m_tabBar->tabIcon(0).isNull());
+    EXPECT_TRUE(window->tabBar()->tabIcon(0).isNull());
     QTest::qWait(600);
-    EXPECT_FALSE(page->m_statusLight->alarm()) << "an acknowledged failure does not come back";
+    EXPECT_FALSE(page->statusLight()->alarm()) << "an acknowledged failure does not come back";
 
     // The recorded file tells the same story after File > Open on a second page.
-    page->m_startButton->click();
-    window->m_newTesterAction->trigger();
+    page->startButton()->click();
+    window->newTesterAction()->trigger();
     TesterPage* viewer = window->activeTester();
     ASSERT_NE(viewer, page);
     prompts.fileAnswers.push_back(FileDialogAnswer{dir.filePath("Data/life.fdb")});
-    window->m_openAction->trigger();
-    ASSERT_TRUE(waitUntil([&] { return !viewer->m_fileView->isReading(); }, 20000));
+    window->openAction()->trigger();
+    ASSERT_TRUE(waitUntil([&] { return !viewer->fileView()->isReading(); }, 20000));
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
         EXPECT_EQ(viewer->lifeLabel(lamp)->text(), page->lifeLabel(lamp)->text()) << lamp;
     EXPECT_TRUE(viewer->ledBlock(4)->styleSheet().contains("rgb(230, 20, 20)"));
-    EXPECT_FALSE(viewer->m_statusLight->alarm()) << "a failure in a file that is only viewed is no alarm";
+    EXPECT_FALSE(viewer->statusLight()->alarm()) << "a failure in a file that is only viewed is no alarm";
 }
 
 // Every line sent is recorded, so the silence shows only once the page has caught up: the rate is
@@ -126,15 +127,15 @@ TEST_F(LifeAlarms, ASilentInstrumentRaisesItsAlarmUntilLinesComeAgainAndANewRunC
     ASSERT_TRUE(waitUntil([&] { return alarmText().contains("instrument silent for more than 1 s"); }, 15000))
         << alarmText().toStdString();
     EXPECT_TRUE(alarmText().startsWith("Test Unit 1: ")) << alarmText().toStdString();
-    EXPECT_TRUE(page->m_statusLight->alarm());
+    EXPECT_TRUE(page->statusLight()->alarm());
     ASSERT_TRUE(waitUntil([&] { return !alarmText().contains("silent"); }, 15000));
     EXPECT_TRUE(alarmText().contains("Lamp 4 (SN A4) failed at")) << "the failure waits for the operator";
 
     // Stopping ends a silence; a new run acknowledges the failure of the one before.
-    page->m_startButton->click();
-    page->m_startButton->click();
-    ASSERT_TRUE(page->m_running);
+    page->startButton()->click();
+    page->startButton()->click();
+    ASSERT_TRUE(page->session().isRunning());
     EXPECT_TRUE(alarmText().isEmpty()) << alarmText().toStdString();
-    EXPECT_FALSE(page->m_statusLight->alarm());
-    page->m_startButton->click();
+    EXPECT_FALSE(page->statusLight()->alarm());
+    page->startButton()->click();
 }

@@ -5,10 +5,10 @@
 
 #include "app/LifeWindow.h"
 #include "app/MainWindow.h"
+#include "app/TesterPage.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "life/WeibullFit.h"
-#include "tester/TesterPage.h"
 
 #include <QAction>
 #include <QApplication>
@@ -52,7 +52,7 @@ protected:
     void waitForReading() {
         ASSERT_TRUE(waitUntil([&] { return !window->reading(); }, 60000));
     }
-    QString cell(int row, int column) const { return window->m_table->item(row, column)->text(); }
+    QString cell(int row, int column) const { return window->table()->item(row, column)->text(); }
 
     QTemporaryDir dir;
     ScriptedPrompts prompts;
@@ -70,7 +70,7 @@ TEST_F(LifeWindowFiles, TheLampsTheFitThePlotAndTheirTextsOverTwoFiles) {
                                           DbCredentials{"ORVANE", "quillbrow"}, dir.path() + "/");
     window->addFile(first);
     waitForReading();
-    ASSERT_EQ(window->m_table->rowCount(), 5);
+    ASSERT_EQ(window->table()->rowCount(), 5);
     EXPECT_EQ(cell(0, 0), first);
     EXPECT_EQ(cell(1, 2), "B,2");
     // Lamp 1 burned ten minutes and went dark at 12:10; lamp 4 burned all forty.
@@ -91,24 +91,24 @@ TEST_F(LifeWindowFiles, TheLampsTheFitThePlotAndTheirTextsOverTwoFiles) {
     EXPECT_NEAR(window->fit()->shape, expected->shape, 1e-9);
     EXPECT_NEAR(window->fit()->b10, expected->b10, 1e-9);
     EXPECT_TRUE(
-        window->m_fitLabel->text().startsWith("Weibull fit over 3 failures and 1 suspensions: shape "))
-        << window->m_fitLabel->text().toStdString();
-    EXPECT_EQ(window->m_plot->graph(0)->dataCount(), 3);
-    EXPECT_EQ(window->m_plot->graph(1)->dataCount(), 2);
+        window->fitLabel()->text().startsWith("Weibull fit over 3 failures and 1 suspensions: shape "))
+        << window->fitLabel()->text().toStdString();
+    EXPECT_EQ(window->plot()->graph(0)->dataCount(), 3);
+    EXPECT_EQ(window->plot()->graph(1)->dataCount(), 2);
 
     // A second file through the window's own file question.
     prompts.fileAnswers.push_back(FileDialogAnswer{second});
-    window->m_addButton->click();
+    window->addButton()->click();
     waitForReading();
-    ASSERT_EQ(window->m_table->rowCount(), 10);
+    ASSERT_EQ(window->table()->rowCount(), 10);
     EXPECT_EQ(cell(5, 0), second);
     EXPECT_EQ(window->fit()->failures, 4) << "only lamp 1 of the second file failed within its 40 minutes";
     window->addFile(first);
     waitForReading();
-    EXPECT_EQ(window->m_table->rowCount(), 10) << "a file shown already is not added twice";
+    EXPECT_EQ(window->table()->rowCount(), 10) << "a file shown already is not added twice";
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
 
-    window->m_copyButton->click();
+    window->copyButton()->click();
     const QStringList copied = QApplication::clipboard()->text().split('\n');
     ASSERT_GE(copied.size(), 13);
     EXPECT_EQ(copied[0], "File\tChannel\tSN\tState\tBurn hours\tFailure time");
@@ -119,7 +119,7 @@ TEST_F(LifeWindowFiles, TheLampsTheFitThePlotAndTheirTextsOverTwoFiles) {
 
     const QString csv = dir.filePath("life.csv");
     prompts.fileAnswers.push_back(FileDialogAnswer{csv});
-    window->m_saveButton->click();
+    window->saveButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     QFile saved(csv);
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
@@ -139,9 +139,9 @@ TEST_F(LifeWindowFiles, OneFailureGivesNoFitAndTheBurnHoursAndAForeignFileIsRefu
     waitForReading();
     EXPECT_FALSE(window->fit());
     // 35 + 40 + 40 + 40 minutes.
-    EXPECT_EQ(window->m_fitLabel->text(), "no fit: fewer than two failures. Burn hours: 2.6");
-    EXPECT_EQ(window->m_plot->graph(0)->dataCount(), 1);
-    EXPECT_EQ(window->m_plot->graph(1)->dataCount(), 0);
+    EXPECT_EQ(window->fitLabel()->text(), "no fit: fewer than two failures. Burn hours: 2.6");
+    EXPECT_EQ(window->plot()->graph(0)->dataCount(), 1);
+    EXPECT_EQ(window->plot()->graph(1)->dataCount(), 0);
 
     const QString foreign = dir.filePath("foreign.txt");
     QFile text(foreign);
@@ -152,7 +152,7 @@ TEST_F(LifeWindowFiles, OneFailureGivesNoFitAndTheBurnHoursAndAForeignFileIsRefu
     waitForReading();
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_TRUE(prompts.errors[0].contains("foreign.txt")) << prompts.errors[0].toStdString();
-    EXPECT_EQ(window->m_table->rowCount(), 5);
+    EXPECT_EQ(window->table()->rowCount(), 5);
 }
 
 TEST_F(LifeWindowFiles, ToolsLampLifeOpensOverTheActivePagesFile) {
@@ -161,14 +161,14 @@ TEST_F(LifeWindowFiles, ToolsLampLifeOpensOverTheActivePagesFile) {
     qputenv("XDG_DATA_HOME", dir.filePath("xdg").toLocal8Bit());
     MainWindow main(dir.filePath("kandelo"), QStringList{}, &prompts, nullptr);
     prompts.fileAnswers.push_back(FileDialogAnswer{path});
-    main.m_openAction->trigger();
-    main.m_lifeAction->trigger();
+    main.openAction()->trigger();
+    main.lifeAction()->trigger();
     auto* shown = main.findChild<LifeWindow*>();
     ASSERT_NE(shown, nullptr);
     EXPECT_TRUE(shown->isVisible());
     ASSERT_TRUE(waitUntil([&] { return !shown->reading(); }, 60000));
-    ASSERT_EQ(shown->m_table->rowCount(), 5);
-    EXPECT_EQ(shown->m_table->item(0, 0)->text(), path);
+    ASSERT_EQ(shown->table()->rowCount(), 5);
+    EXPECT_EQ(shown->table()->item(0, 0)->text(), path);
     EXPECT_EQ(shown->fit()->failures, 3);
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
 }
@@ -190,17 +190,17 @@ TEST_F(LifeWindowFiles, CancelStopsTheReadingAndTheWindowGoesOn) {
                                           DbCredentials{"ORVANE", "quillbrow"}, dir.path() + "/");
     window->addFile(large);
     window->addFile(small);
-    ASSERT_TRUE(window->m_cancelButton->isVisible() || !window->isVisible());
+    ASSERT_TRUE(window->cancelButton()->isVisible() || !window->isVisible());
     ASSERT_TRUE(window->reading());
-    window->m_cancelButton->click();
+    window->cancelButton()->click();
     waitForReading();
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    EXPECT_EQ(window->m_table->rowCount(), 0) << "neither the cancelled file nor the one waiting";
-    EXPECT_TRUE(window->m_progress->isHidden());
+    EXPECT_EQ(window->table()->rowCount(), 0) << "neither the cancelled file nor the one waiting";
+    EXPECT_TRUE(window->progress()->isHidden());
 
     window->addFile(small);
     waitForReading();
-    ASSERT_EQ(window->m_table->rowCount(), 5);
+    ASSERT_EQ(window->table()->rowCount(), 5);
     EXPECT_EQ(window->fit()->failures, 3);
     // The cancelled file can be asked for again.
     window->addFile(large);

@@ -1,12 +1,13 @@
 #include "FakeClock.h"
 #include "ScriptedPrompts.h"
 
+#include "acquisition/SerialPort.h"
 #include "app/MainWindow.h"
-#include "platform/BandChart.h"
-#include "platform/SerialPort.h"
-#include "platform/ToolPanelTab.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/IniFile.h"
+#include "widgets/BandChart.h"
+#include "widgets/ToolPanelTab.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -58,35 +59,35 @@ TEST_F(MainWindowTest, CreatesTheConfiguredNumberOfPagesAndShowsTheFirst) {
         writeConfig(config);
         auto window = create();
         ASSERT_EQ(window->testerCount(), pages) << config.toStdString();
-        EXPECT_EQ(window->m_tabBar->count(), pages);
-        EXPECT_EQ(window->m_pageStack->currentIndex(), 0);
-        EXPECT_EQ(window->m_tabBar->currentIndex(), 0);
+        EXPECT_EQ(window->tabBar()->count(), pages);
+        EXPECT_EQ(window->pageStack()->currentIndex(), 0);
+        EXPECT_EQ(window->tabBar()->currentIndex(), 0);
         EXPECT_EQ(window->activeTester(), window->tester(1));
         for (int n = 1; n <= pages; ++n) {
             EXPECT_EQ(window->tester(n)->objectName(), QString("testerPage%1").arg(n));
-            EXPECT_EQ(window->m_tabBar->tabText(n - 1), QString("Test Unit %1").arg(n));
-            QWidget* sheet = window->m_pageStack->widget(n - 1);
+            EXPECT_EQ(window->tabBar()->tabText(n - 1), QString("Test Unit %1").arg(n));
+            QWidget* sheet = window->pageStack()->widget(n - 1);
             EXPECT_EQ(sheet->objectName(), QString("testerSheet%1").arg(n));
             EXPECT_EQ(sheet->property("tag").toInt(), n);
-            EXPECT_FALSE(window->tester(n)->m_running);
-            EXPECT_FALSE(window->tester(n)->m_startButton->isEnabled());
+            EXPECT_FALSE(window->tester(n)->session().isRunning());
+            EXPECT_FALSE(window->tester(n)->startButton()->isEnabled());
         }
     }
 }
 
 TEST_F(MainWindowTest, AddNewTesterAddsAndSelectsUpToFourPages) {
     auto window = create();
-    window->m_newTesterAction->trigger();
+    window->newTesterAction()->trigger();
     ASSERT_EQ(window->testerCount(), 2);
     EXPECT_EQ(window->activeTester()->objectName(), "testerPage2");
-    EXPECT_EQ(window->m_tabBar->currentIndex(), 1);
+    EXPECT_EQ(window->tabBar()->currentIndex(), 1);
     window->addTester();
     window->addTester();
     window->addTester();
     EXPECT_EQ(window->testerCount(), 4);
-    EXPECT_EQ(window->m_tabBar->count(), 4);
+    EXPECT_EQ(window->tabBar()->count(), 4);
     EXPECT_EQ(window->tester(5), nullptr);
-    window->m_tabBar->setCurrentIndex(1);
+    window->tabBar()->setCurrentIndex(1);
     EXPECT_EQ(window->activeTester(), window->tester(2));
 }
 
@@ -127,32 +128,32 @@ TEST_F(MainWindowTest, UnhidePanelFollowsTheActivePanelAndItsShortcutRunsTheMenu
     window->show();
     window->activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(window.get()));
-    ToolPanelTab* panel = window->activeTester()->m_sidePanel;
+    ToolPanelTab* panel = window->activeTester()->sidePanel();
     window->updateToolsMenu();
-    EXPECT_FALSE(window->m_unhidePanelAction->isEnabled());
+    EXPECT_FALSE(window->unhidePanelAction()->isEnabled());
     panel->setPanelHidden(0, true);
     // The item is still disabled from the last time the menu opened; the shortcut re-evaluates.
     QTest::keyClick(window.get(), Qt::Key_P, Qt::ControlModifier);
     EXPECT_FALSE(panel->isPanelHidden(0));
     window->updateToolsMenu();
-    EXPECT_FALSE(window->m_unhidePanelAction->isEnabled());
+    EXPECT_FALSE(window->unhidePanelAction()->isEnabled());
 }
 
 TEST_F(MainWindowTest, AppliesEachTestersSettingsFromConfigIni) {
     writeConfig("[TestUnit]\nCount=2\n[setup2]\nport=70000\nDrawAll=0\nViewWindow=onehour\nStep=Bogus\n");
     auto window = create();
     TesterPage* one = window->tester(1);
-    EXPECT_EQ(one->m_serialPort->comNumber(), 0);
-    EXPECT_TRUE(one->m_drawAllCheck->isChecked());
-    EXPECT_EQ(one->m_scrollList->currentText(), "ThirtySeconds");
+    EXPECT_EQ(one->session().port()->comNumber(), 0);
+    EXPECT_TRUE(one->drawAllCheck()->isChecked());
+    EXPECT_EQ(one->scrollList()->currentText(), "ThirtySeconds");
     TesterPage* two = window->tester(2);
-    EXPECT_EQ(two->m_serialPort->comNumber(), 4464);
-    EXPECT_FALSE(two->m_drawAllCheck->isChecked());
-    EXPECT_FALSE(two->m_chart->drawAllPoints()) << "the check box's handler ran";
-    EXPECT_TRUE(one->m_chart->drawAllPoints());
-    EXPECT_EQ(two->m_viewWindowList->currentText(), "OneHour");
-    EXPECT_EQ(two->m_stepList->currentIndex(), -1);
-    EXPECT_DOUBLE_EQ(two->m_stepSpan, 60 / 86400.0) << "an unselected list counts as its default";
+    EXPECT_EQ(two->session().port()->comNumber(), 4464);
+    EXPECT_FALSE(two->drawAllCheck()->isChecked());
+    EXPECT_FALSE(two->chart()->drawAllPoints()) << "the check box's handler ran";
+    EXPECT_TRUE(one->chart()->drawAllPoints());
+    EXPECT_EQ(two->viewWindowList()->currentText(), "OneHour");
+    EXPECT_EQ(two->stepList()->currentIndex(), -1);
+    EXPECT_DOUBLE_EQ(two->session().stepSpan(), 60 / 86400.0) << "an unselected list counts as its default";
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheCountAndEveryTester) {
@@ -160,8 +161,8 @@ TEST_F(MainWindowTest, ClosingSavesTheCountAndEveryTester) {
     {
         auto window = create();
         window->addTester();
-        window->tester(2)->m_serialPort->setComNumber(5);
-        window->tester(2)->m_viewWindowList->setCurrentText("SixHours");
+        window->tester(2)->session().port()->setComNumber(5);
+        window->tester(2)->viewWindowList()->setCurrentText("SixHours");
         window->close();
     }
     IniFile ini(dir.filePath("Config.ini"));
@@ -180,5 +181,5 @@ TEST_F(MainWindowTest, AConfigIniThatCannotBeWrittenIsReportedOnceAndTheWindowSt
     EXPECT_TRUE(window->close());
     EXPECT_FALSE(window->isVisible());
     EXPECT_EQ(prompts.errors, QStringList{"Unable to write to " + dir.filePath("Config.ini")});
-    EXPECT_FALSE(window->tester(1)->m_running);
+    EXPECT_FALSE(window->tester(1)->session().isRunning());
 }

@@ -3,11 +3,12 @@
 #include "ScriptedPrompts.h"
 
 #include "app/MainWindow.h"
+#include "app/RecordedFileView.h"
+#include "app/TesterPage.h"
 #include "datafile/DbConnection.h"
-#include "platform/BandChart.h"
-#include "tester/FileViewStrip.h"
-#include "tester/RecordedFileView.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
+#include "widgets/BandChart.h"
+#include "widgets/FileViewStrip.h"
 
 #include <QAction>
 #include <QFile>
@@ -39,13 +40,13 @@ protected:
     // Open, and wait until its reading thread has handed every reading to the page.
     void open(const QString& path) {
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
-        window->m_openAction->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_fileView->isReading(); }, 20000));
+        window->openAction()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->fileView()->isReading(); }, 20000));
     }
     QList<QPointF> points(int lamp) const {
         QList<QPointF> result;
-        for (auto it = page->m_chart->series(lamp)->data()->constBegin();
-             it != page->m_chart->series(lamp)->data()->constEnd(); ++it)
+        for (auto it = page->chart()->series(lamp)->data()->constBegin();
+             it != page->chart()->series(lamp)->data()->constEnd(); ++it)
             result.append({it->key, it->value});
         return result;
     }
@@ -74,8 +75,8 @@ TEST_F(OpenCommand, ShowsEveryReadingAndTheLastSerialNumberOfEachChannel) {
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     EXPECT_EQ(prompts.fileDialogs.at(0).directory, dir.filePath("Data"));
     EXPECT_EQ(window->currentFile(), path);
-    EXPECT_FALSE(page->m_startButton->isEnabled()) << "an opened file is for viewing";
-    EXPECT_EQ(page->m_chart->titleText(), path);
+    EXPECT_FALSE(page->startButton()->isEnabled()) << "an opened file is for viewing";
+    EXPECT_EQ(page->chart()->titleText(), path);
     QStringList serials;
     for (int lamp = 1; lamp <= 5; ++lamp)
         serials.append(page->serialNumberEdit(lamp)->text());
@@ -83,24 +84,24 @@ TEST_F(OpenCommand, ShowsEveryReadingAndTheLastSerialNumberOfEachChannel) {
     EXPECT_EQ(points(4), (QList<QPointF>{{45000.25, 40}, {45000.5, 0}}));
     EXPECT_EQ(points(1).size(), 2);
     // The window starts at the earliest reading, not at the first row.
-    EXPECT_DOUBLE_EQ(page->m_timeStart, 45000.25);
-    EXPECT_DOUBLE_EQ(page->m_timeEnd, 45000.25 + page->m_viewWindowSpan);
-    EXPECT_DOUBLE_EQ(page->m_chart->timeRange().lower, 45000.25);
+    EXPECT_DOUBLE_EQ(page->session().timeStart(), 45000.25);
+    EXPECT_DOUBLE_EQ(page->session().timeEnd(), 45000.25 + page->session().viewWindowSpan());
+    EXPECT_DOUBLE_EQ(page->chart()->timeRange().lower, 45000.25);
 
     // New on the same page attaches a fresh file and enables Start again.
     prompts.textAnswers.push_back(QString("fresh"));
     window->newDataFile();
-    EXPECT_TRUE(page->m_startButton->isEnabled());
+    EXPECT_TRUE(page->startButton()->isEnabled());
 }
 
 TEST_F(OpenCommand, AnEmptyFileAndAFileWithoutLampsAreFine) {
     page->serialNumberEdit(2)->setText("KEEP");
     open(makeFile("empty", {}, false));
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    EXPECT_EQ(page->m_chart->pointCount(1), 0);
+    EXPECT_EQ(page->chart()->pointCount(1), 0);
     EXPECT_EQ(page->serialNumberEdit(2)->text(), "KEEP");
-    EXPECT_DOUBLE_EQ(page->m_timeStart, 0.0);
-    EXPECT_DOUBLE_EQ(page->m_chart->timeRange().upper, page->m_viewWindowSpan);
+    EXPECT_DOUBLE_EQ(page->session().timeStart(), 0.0);
+    EXPECT_DOUBLE_EQ(page->chart()->timeRange().upper, page->session().viewWindowSpan());
 }
 
 TEST_F(OpenCommand, CancelChangesNothing) {
@@ -108,8 +109,8 @@ TEST_F(OpenCommand, CancelChangesNothing) {
     prompts.fileAnswers.push_back(std::nullopt);
     window->openDataFile();
     EXPECT_EQ(window->currentFile(), dir.filePath("Data/first.fdb"));
-    EXPECT_EQ(page->m_chart->pointCount(1), 1);
-    EXPECT_TRUE(page->m_connection->isConnected());
+    EXPECT_EQ(page->chart()->pointCount(1), 1);
+    EXPECT_TRUE(page->session().connection()->isConnected());
 }
 
 TEST_F(OpenCommand, FilesThatCannotBeShownReportTheEnginesMessage) {
@@ -122,9 +123,9 @@ TEST_F(OpenCommand, FilesThatCannotBeShownReportTheEnginesMessage) {
     file.close();
     open(noDatabase);
     ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_FALSE(page->m_connection->isConnected()) << "the previous file was let go";
+    EXPECT_FALSE(page->session().connection()->isConnected()) << "the previous file was let go";
     EXPECT_EQ(window->currentFile(), good);
-    EXPECT_EQ(page->m_chart->pointCount(1), 1);
+    EXPECT_EQ(page->chart()->pointCount(1), 1);
 
     const QString noSignals = makeFile("nosignals", {"DROP TABLE SIGNALS"});
     open(noSignals);
@@ -132,7 +133,7 @@ TEST_F(OpenCommand, FilesThatCannotBeShownReportTheEnginesMessage) {
     EXPECT_TRUE(prompts.errors[1].startsWith("This is not a Kandelo data file: table SIGNALS is missing."))
         << prompts.errors[1].toStdString();
     EXPECT_EQ(window->currentFile(), good);
-    EXPECT_FALSE(page->m_startButton->isEnabled()) << "no run into a file that failed to open";
+    EXPECT_FALSE(page->startButton()->isEnabled()) << "no run into a file that failed to open";
 }
 
 // A file named on the command line that cannot take a run's rows is attached for viewing: Start
@@ -163,7 +164,7 @@ TEST_F(OpenCommand, ACommandLineFileThatCannotTakeARunIsForViewingOnly) {
         MainWindow started(dir.filePath("kandelo"), QStringList{path}, &prompts, &clock);
         started.show();
         TesterPage* first = started.tester(1);
-        EXPECT_EQ(first->m_startButton->isEnabled(), c.problem.isEmpty());
+        EXPECT_EQ(first->startButton()->isEnabled(), c.problem.isEmpty());
         if (c.problem.isEmpty()) {
             EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
             continue;
@@ -186,7 +187,7 @@ TEST_F(OpenCommand, TheTemplateReportOfTheShownFileIsWritten) {
     for (const QString name : {"report.xlsx", "report.xls"}) {
         const QString target = dir.filePath("XLS/" + name);
         prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
-        window->m_exportTemplateAction->trigger();
+        window->exportTemplateAction()->trigger();
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
         EXPECT_TRUE(QFile::exists(target)) << name.toStdString();
     }
@@ -214,28 +215,28 @@ TEST_F(OpenCommand, CancelDuringTheReadGivesThePageBackItsFile) {
         }
         const QString serialBefore = page->serialNumberEdit(1)->text();
         prompts.fileAnswers.push_back(FileDialogAnswer{big, 0});
-        window->m_openAction->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->m_chart->pointCount(1) > 0; }, 20000));
-        ASSERT_TRUE(page->m_fileView->isReading()) << "the page is shown before the last row is read";
-        EXPECT_TRUE(page->m_fileStrip->isVisibleTo(page));
-        EXPECT_LT(page->m_fileStrip->m_progressBar->value(), 100);
-        EXPECT_TRUE(page->m_fileStrip->m_progressBar->format().endsWith(" readings)"))
-            << page->m_fileStrip->m_progressBar->format().toStdString();
+        window->openAction()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->chart()->pointCount(1) > 0; }, 20000));
+        ASSERT_TRUE(page->fileView()->isReading()) << "the page is shown before the last row is read";
+        EXPECT_TRUE(page->fileStrip()->isVisibleTo(page));
+        EXPECT_LT(page->fileStrip()->progressBar()->value(), 100);
+        EXPECT_TRUE(page->fileStrip()->progressBar()->format().endsWith(" readings)"))
+            << page->fileStrip()->progressBar()->format().toStdString();
 
-        page->m_fileStrip->m_cancelButton->click();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_fileView->isReading(); }, 20000));
+        page->fileStrip()->cancelButton()->click();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->fileView()->isReading(); }, 20000));
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
         EXPECT_EQ(page->serialNumberEdit(1)->text(), serialBefore);
-        EXPECT_EQ(page->m_connection->isConnected(), hadFile);
+        EXPECT_EQ(page->session().connection()->isConnected(), hadFile);
         EXPECT_EQ(window->currentFile(), hadFile ? small : QString());
-        EXPECT_EQ(page->m_chart->pointCount(1), hadFile ? 1 : 0);
-        EXPECT_FALSE(page->m_startButton->isEnabled());
-        EXPECT_FALSE(page->m_fileStrip->isVisibleTo(page));
+        EXPECT_EQ(page->chart()->pointCount(1), hadFile ? 1 : 0);
+        EXPECT_FALSE(page->startButton()->isEnabled());
+        EXPECT_FALSE(page->fileStrip()->isVisibleTo(page));
     }
 
     // Read to the end, every reading is shown and the strip goes.
     open(big);
-    EXPECT_EQ(page->m_chart->pointCount(5), 300000);
+    EXPECT_EQ(page->chart()->pointCount(5), 300000);
     EXPECT_EQ(page->serialNumberEdit(1)->text(), "BIG");
-    EXPECT_FALSE(page->m_fileStrip->isVisibleTo(page));
+    EXPECT_FALSE(page->fileStrip()->isVisibleTo(page));
 }

@@ -2,10 +2,11 @@
 #include "ScriptedPrompts.h"
 
 #include "app/MainWindow.h"
-#include "platform/BandChart.h"
-#include "platform/LedNumber.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/DateTime.h"
+#include "widgets/BandChart.h"
+#include "widgets/LedNumber.h"
 
 #include <QLabel>
 #include <QScrollArea>
@@ -29,7 +30,7 @@ protected:
         window->resize(size);
         QCoreApplication::processEvents();
         TesterPage* page = window->activeTester();
-        page->m_chart->repaintNow();
+        page->chart()->repaintNow();
         return page;
     }
 
@@ -62,9 +63,10 @@ void failEveryLamp(TesterPage* page) {
     LampLifeTracker::Values out;
     burning.fill(1000.0);
     out.fill(0.0);
+    LampLifeTracker tracker(page->session().lifeSettings());
     for (int second = 0; second <= 240; second += 30)
-        page->lifeTracker().addReading(start + second * DateTime::kSecond, second < 120 ? burning : out);
-    page->showLife();
+        tracker.addReading(start + second * DateTime::kSecond, second < 120 ? burning : out);
+    page->session().takeLife(tracker);
 }
 
 } // namespace
@@ -102,7 +104,7 @@ TEST_F(PageLayout, TheLeftColumnNeverOverlapsAndScrollsWhenItDoesNotFit) {
         // Whatever does not fit can be scrolled to.
         EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(), column->height());
         // The chart keeps room beside the columns.
-        EXPECT_GE(page->m_chart->width(), 300) << size.width() << "x" << size.height();
+        EXPECT_GE(page->chart()->width(), 300) << size.width() << "x" << size.height();
     }
     TesterPage* page = layOut({800, 500});
     EXPECT_TRUE(page->findChild<QScrollArea*>("controlScroll")->verticalScrollBar()->isVisible())
@@ -119,7 +121,7 @@ TEST_F(PageLayout, DisplaysGrowWithTheWindow) {
 
 TEST_F(PageLayout, AllFiveBandsHaveTheSameHeightAndTheTimeLabelsLieBelowThem) {
     for (const QSize size : {window->minimumSize(), QSize(1024, 600), QSize(1600, 900), QSize(1920, 1200)}) {
-        BandChart* chart = layOut(size)->m_chart;
+        BandChart* chart = layOut(size)->chart();
         const int height = chart->bandRect(1).height();
         EXPECT_GT(height, 20);
         for (int lamp = 2; lamp <= BandChart::kLamps; ++lamp)

@@ -1,6 +1,6 @@
 #include "app/RecentServers.h"
-#include "platform/QtPrompts.h"
 #include "util/IniFile.h"
+#include "widgets/QtPrompts.h"
 
 #include <QApplication>
 #include <QDialog>

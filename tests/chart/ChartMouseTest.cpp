@@ -1,6 +1,6 @@
 #include "ChartPageFixture.h"
 
-#include "platform/ChartMouse.h"
+#include "widgets/ChartMouse.h"
 
 #include <QSignalSpy>
 #include <QWheelEvent>
@@ -10,9 +10,8 @@ namespace {
 class ChartMouseZoom : public ChartPage {
 protected:
     ChartMouseZoom() {
-        page.m_timeStart = at(10, 0);
-        page.m_timeEnd = at(11, 0);
-        chart().setTimeRange(page.m_timeStart, page.m_timeEnd);
+        session.setTimeWindow(at(10, 0), at(11, 0));
+        chart().setTimeRange(session.timeStart(), session.timeEnd());
         chart().setValueRange(5, 100, 2000);
         chart().repaintNow();
     }
@@ -84,8 +83,8 @@ TEST_F(ChartMouseZoom, RectangleInLamp2sBandGivesAllFiveLampsItsValueSpanAndTheT
     expectAllLampsShow(500, 1500, oneRow);
     EXPECT_NEAR(chart().timeRange().lower, timeFrom, oneColumn);
     EXPECT_NEAR(chart().timeRange().upper, timeTo, oneColumn);
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(10, 0));
-    EXPECT_DOUBLE_EQ(page.m_timeEnd, at(11, 0));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0));
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(11, 0));
 }
 
 TEST_F(ChartMouseZoom, TopEdgeOutsideTheBandsOfLamps1To4TakesTheRangeTheChartGaveLamp5) {
@@ -149,7 +148,7 @@ TEST_F(ChartMouseZoom, RightDragPansOnlyTheTimeAxisAndAnUndoTakesThePanBack) {
     EXPECT_DOUBLE_EQ(chart().timeRange().size(), before.time.size());
     for (int lamp = 1; lamp <= 5; ++lamp)
         EXPECT_EQ(chart().lampAxis(lamp)->range(), before.lamps[lamp - 1]);
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(10, 0));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0));
 
     drag(Qt::LeftButton, {columnAt(0.3), rowOf(2, 1500)}, {columnAt(0.5), rowOf(2, 500)});
     drag(Qt::LeftButton, {columnAt(0.5), rowOf(2, 1500)}, {columnAt(0.3), rowOf(2, 500)});
@@ -166,14 +165,14 @@ TEST_F(ChartMouseZoom, DraggingTheTimeAxisScrollsItWithoutRememberingRanges) {
 
     EXPECT_NEAR(chart().timeRange().lower, before.time.lower - before.time.size() * shift / width, 1e-9);
     EXPECT_FALSE(chart().mouse().holdsRememberedRanges());
-    EXPECT_DOUBLE_EQ(page.m_timeEnd, at(11, 0));
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(11, 0));
     for (int lamp = 1; lamp <= 5; ++lamp)
         EXPECT_EQ(chart().lampAxis(lamp)->range(), before.lamps[lamp - 1]);
 }
 
 TEST_F(ChartMouseZoom, DuringARunTheNextScrollStepResetsTheTimeAxisButKeepsTheVerticalZoom) {
-    choose(page.m_viewWindowList, "OneHour");
-    choose(page.m_scrollList, "ThirtySeconds");
+    choose(page.viewWindowList(), "OneHour");
+    choose(page.scrollList(), "ThirtySeconds");
     startRun(at(10, 0));
     readingAt(at(10, 30));
     drag(Qt::LeftButton, {columnAt(0.25), rowOf(2, 1500)}, {columnAt(0.5), rowOf(2, 500)});

@@ -3,10 +3,11 @@
 #include "FakeClock.h"
 #include "ScriptedPrompts.h"
 
-#include "platform/BandChart.h"
-#include "tester/ReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/ReadingRecorder.h"
+#include "session/TesterSession.h"
 #include "util/DateTime.h"
+#include "widgets/BandChart.h"
 
 #include <QComboBox>
 #include <QTest>
@@ -15,15 +16,15 @@
 // A tester page on screen, sized so that its chart has room for every label.
 class ChartPage : public ::testing::Test {
 protected:
-    ChartPage() : page(nullptr, clock, prompts, [](int) { return QString(); }) {
-        page.setRecorder(&recorder);
+    ChartPage() : session(clock, [](int) { return QString(); }), page(nullptr, session, prompts) {
+        session.setRecorder(&recorder);
         page.resize(1400, 900);
         page.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&page));
         chart().repaintNow();
     }
 
-    BandChart& chart() { return *page.m_chart; }
+    BandChart& chart() { return *page.chart(); }
 
     // Picks an item as the operator does, so the list's change handler runs.
     static void choose(QComboBox* list, const QString& item) {
@@ -33,16 +34,14 @@ protected:
 
     // Starts a run at start, as Start does.
     void startRun(double start) {
-        page.m_timeStart = start;
-        page.m_timeEnd = start + page.m_viewWindowSpan;
-        chart().setTimeRange(page.m_timeStart, page.m_timeEnd);
-        page.m_running = true;
+        session.setTimeWindow(start, start + session.viewWindowSpan());
+        session.beginRecording();
     }
 
     // One instrument line arriving at the given time.
     void readingAt(double time) {
         clock.nowDays = time;
-        page.processReading("0100,0200,0300,0400,0500");
+        session.processReading("0100,0200,0300,0400,0500");
     }
 
     static double at(int hour, int minute, int second = 0) {
@@ -57,5 +56,6 @@ protected:
     FakeClock clock;
     ScriptedPrompts prompts;
     CountingRecorder recorder;
+    TesterSession session;
     TesterPage page;
 };

@@ -1,6 +1,6 @@
 #include "ChartPageFixture.h"
 
-#include "platform/BandGraph.h"
+#include "widgets/BandGraph.h"
 
 #include <QCheckBox>
 
@@ -45,13 +45,13 @@ TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
         return std::all_of(std::begin(fixture), std::end(fixture),
                            [&](const Point& p) { return p.value == 7 || drawn.contains(p.value); });
     };
-    ASSERT_TRUE(page.m_drawAllCheck->isChecked());
+    ASSERT_TRUE(page.drawAllCheck()->isChecked());
     EXPECT_TRUE(keepsEveryExtreme(3));
-    page.m_drawAllCheck->setChecked(false);
+    page.drawAllCheck()->setChecked(false);
     for (int lamp = 1; lamp <= 5; ++lamp) {
         EXPECT_EQ(values(lamp), (QList<double>{5, 100, 50, 400})) << "lamp " << lamp;
         EXPECT_EQ(chart().pointCount(lamp), 7);
     }
-    page.m_drawAllCheck->setChecked(true);
+    page.drawAllCheck()->setChecked(true);
     EXPECT_TRUE(keepsEveryExtreme(5));
 }

@@ -1,4 +1,4 @@
-#include "platform/BandChart.h"
+#include "widgets/BandChart.h"
 
 #include <QFile>
 #include <QTest>

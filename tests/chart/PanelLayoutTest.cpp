@@ -2,9 +2,9 @@
 #include "ScriptedPrompts.h"
 
 #include "app/MainWindow.h"
-#include "platform/ToolPanelTab.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
 #include "util/IniFile.h"
+#include "widgets/ToolPanelTab.h"
 
 #include <QAction>
 #include <QFile>
@@ -26,7 +26,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     }
     static bool panelHidden(MainWindow& window, int n) {
-        return window.tester(n)->m_sidePanel->isPanelHidden(0);
+        return window.tester(n)->sidePanel()->isPanelHidden(0);
     }
     IniFile config() { return IniFile(dir.filePath("Config.ini")); }
 
@@ -40,9 +40,9 @@ protected:
 TEST_F(PanelLayout, WindowCloseWritesTheSharedSectionsAndTheNextShowRestoresThem) {
     {
         auto window = create();
-        window->m_newTesterAction->trigger();
+        window->newTesterAction()->trigger();
         show(*window);
-        window->tester(2)->m_sidePanel->setPanelHidden(0, true);
+        window->tester(2)->sidePanel()->setPanelHidden(0, true);
         window->close();
     }
     const IniFile ini = config();
@@ -63,7 +63,7 @@ TEST_F(PanelLayout, WindowCloseWritesTheSharedSectionsAndTheNextShowRestoresThem
     show(*window);
     EXPECT_TRUE(panelHidden(*window, 1));
     EXPECT_TRUE(panelHidden(*window, 2));
-    window->m_newTesterAction->trigger();
+    window->newTesterAction()->trigger();
     EXPECT_TRUE(panelHidden(*window, 3));
 }
 
@@ -82,7 +82,7 @@ TEST_F(PanelLayout, AHugePanelCountReadsOnlyTheSectionsThatExist) {
 TEST_F(PanelLayout, ExitWritesNoPanelSections) {
     auto window = create();
     show(*window);
-    window->m_exitAction->trigger();
+    window->exitAction()->trigger();
     EXPECT_FALSE(window->isVisible());
     const IniFile ini = config();
     EXPECT_TRUE(ini.sectionExists("TestUnit"));

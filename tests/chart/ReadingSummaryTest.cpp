@@ -1,4 +1,4 @@
-#include "platform/ReadingSummary.h"
+#include "session/ReadingSummary.h"
 
 #include <QFile>
 #include <algorithm>

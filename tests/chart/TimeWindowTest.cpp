@@ -1,6 +1,6 @@
 #include "ChartPageFixture.h"
 
-#include "tester/TimeSpans.h"
+#include "session/TimeSpans.h"
 
 namespace {
 
@@ -11,19 +11,19 @@ constexpr double kMinute = 60 * DateTime::kSecond;
 } // namespace
 
 TEST_F(TimeWindow, ViewWindowChangeKeepsTheLeftEdgeAndSetsTheWidth) {
-    choose(page.m_viewWindowList, "OneHour");
-    page.m_timeStart = at(10, 0);
-    choose(page.m_viewWindowList, "TwoHours");
-    EXPECT_DOUBLE_EQ(page.m_viewWindowSpan, 1.0 / 12);
-    EXPECT_DOUBLE_EQ(page.m_timeEnd, at(12, 0));
+    choose(page.viewWindowList(), "OneHour");
+    session.setTimeWindow(at(10, 0), session.timeEnd());
+    choose(page.viewWindowList(), "TwoHours");
+    EXPECT_DOUBLE_EQ(session.viewWindowSpan(), 1.0 / 12);
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(12, 0));
     EXPECT_DOUBLE_EQ(chart().timeRange().lower, at(10, 0));
     EXPECT_DOUBLE_EQ(chart().timeRange().upper, at(12, 0));
 }
 
 TEST_F(TimeWindow, AFreshPageShowsTheFirstTenMinutesOfDayZero) {
     EXPECT_DOUBLE_EQ(chart().timeRange().upper, 60);
-    choose(page.m_viewWindowList, "TenMinutes");
-    EXPECT_DOUBLE_EQ(page.m_timeStart, 0);
+    choose(page.viewWindowList(), "TenMinutes");
+    EXPECT_DOUBLE_EQ(session.timeStart(), 0);
     EXPECT_DOUBLE_EQ(chart().timeRange().lower, 0);
     EXPECT_DOUBLE_EQ(chart().timeRange().upper, 10 * kMinute);
     chart().repaintNow();
@@ -32,10 +32,10 @@ TEST_F(TimeWindow, AFreshPageShowsTheFirstTenMinutesOfDayZero) {
 }
 
 TEST_F(TimeWindow, StepFiveMinutesLabelsTheTimeAxisEveryFiveMinutes) {
-    page.m_timeStart = at(10, 0);
-    choose(page.m_viewWindowList, "OneHour");
-    choose(page.m_stepList, "FiveMinutes");
-    EXPECT_DOUBLE_EQ(page.m_stepSpan, 5 * kMinute);
+    session.setTimeWindow(at(10, 0), session.timeEnd());
+    choose(page.viewWindowList(), "OneHour");
+    choose(page.stepList(), "FiveMinutes");
+    EXPECT_DOUBLE_EQ(session.stepSpan(), 5 * kMinute);
     chart().repaintNow();
     QStringList expected;
     for (int minute = 0; minute <= 60; minute += 5)
@@ -44,26 +44,26 @@ TEST_F(TimeWindow, StepFiveMinutesLabelsTheTimeAxisEveryFiveMinutes) {
 }
 
 TEST_F(TimeWindow, ScrollChangeWaitsForTheNextRunsFirstScrollStep) {
-    choose(page.m_viewWindowList, "OneHour");
-    choose(page.m_scrollList, "ThirtySeconds");
+    choose(page.viewWindowList(), "OneHour");
+    choose(page.scrollList(), "ThirtySeconds");
     startRun(at(10, 0));
     readingAt(at(11, 0, 1));
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(10, 0, 30));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0, 30));
     EXPECT_DOUBLE_EQ(chart().timeRange().upper, at(11, 0, 30));
-    page.m_running = false;
+    session.stopRun();
 
     const QCPRange before = chart().timeRange();
-    choose(page.m_scrollList, "FiveMinutes");
-    EXPECT_DOUBLE_EQ(page.m_scrollSpan, 5 * kMinute);
+    choose(page.scrollList(), "FiveMinutes");
+    EXPECT_DOUBLE_EQ(session.scrollSpan(), 5 * kMinute);
     EXPECT_EQ(chart().timeRange(), before);
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(10, 0, 30));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0, 30));
 
     startRun(at(12, 0));
     readingAt(at(12, 30));
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(12, 0));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(12, 0));
     readingAt(at(13, 0, 1));
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(12, 5));
-    EXPECT_DOUBLE_EQ(page.m_timeEnd, at(13, 5));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(12, 5));
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(13, 5));
     EXPECT_DOUBLE_EQ(chart().timeRange().lower, at(12, 5));
     EXPECT_DOUBLE_EQ(chart().timeRange().upper, at(13, 5));
 }

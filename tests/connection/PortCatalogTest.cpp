@@ -1,6 +1,6 @@
-#include "connection/PortCatalog.h"
+#include "acquisition/PortCatalog.h"
 #include "DeviceFolder.h"
-#include "platform/PortMap.h"
+#include "acquisition/PortMap.h"
 #include "util/IniFile.h"
 
 #include "QtPrinting.h"

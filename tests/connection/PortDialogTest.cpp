@@ -1,8 +1,8 @@
-#include "connection/PortDialog.h"
+#include "widgets/PortDialog.h"
 #include "DeviceFolder.h"
 #include "ScriptedPrompts.h"
-#include "connection/CommunicationCommand.h"
-#include "platform/PortMap.h"
+#include "acquisition/PortMap.h"
+#include "app/CommunicationCommand.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
 
@@ -55,7 +55,7 @@ protected:
     void answer(int result) {
         prompts.dialogAnswers.push_back([this, result](QDialog& dialog) {
             auto& select = dynamic_cast<PortDialog&>(dialog);
-            shownSelection = select.m_portList->currentText();
+            shownSelection = select.portList()->currentText();
             return result;
         });
     }
@@ -72,25 +72,25 @@ TEST_F(ComSelect, DialogListsPresentPortsInNumericOrderAndShowsTheDevice) {
     PortDialog dialog(catalog.presentPorts());
 
     EXPECT_EQ(dialog.windowTitle(), "Select Port");
-    EXPECT_TRUE(dialog.m_okButton->isDefault());
-    EXPECT_EQ(dialog.m_okButton->text(), "OK");
-    EXPECT_EQ(dialog.m_cancelButton->text(), "Cancel");
-    ASSERT_EQ(dialog.m_portList->count(), 4);
+    EXPECT_TRUE(dialog.okButton()->isDefault());
+    EXPECT_EQ(dialog.okButton()->text(), "OK");
+    EXPECT_EQ(dialog.cancelButton()->text(), "Cancel");
+    ASSERT_EQ(dialog.portList()->count(), 4);
     QStringList entries;
-    for (int i = 0; i < dialog.m_portList->count(); ++i)
-        entries.append(dialog.m_portList->itemText(i));
+    for (int i = 0; i < dialog.portList()->count(); ++i)
+        entries.append(dialog.portList()->itemText(i));
     EXPECT_EQ(entries, (QStringList{"COM1", "COM3", "COM4", "COM10"}));
     EXPECT_EQ(dialog.selectedPortName(), "COM1");
-    EXPECT_EQ(dialog.m_deviceLabel->toolTip(), dev.path("ttyS0"));
+    EXPECT_EQ(dialog.deviceLabel()->toolTip(), dev.path("ttyS0"));
 
-    dialog.m_portList->setCurrentIndex(3);
+    dialog.portList()->setCurrentIndex(3);
     EXPECT_EQ(dialog.selectedPortNumber(), 10);
-    EXPECT_EQ(dialog.m_deviceLabel->toolTip(), dev.path("pts/10"));
-    EXPECT_EQ(dialog.m_portList->itemData(3, Qt::ToolTipRole).toString(), dev.path("pts/10"));
+    EXPECT_EQ(dialog.deviceLabel()->toolTip(), dev.path("pts/10"));
+    EXPECT_EQ(dialog.portList()->itemData(3, Qt::ToolTipRole).toString(), dev.path("pts/10"));
 
-    dialog.m_cancelButton->click();
+    dialog.cancelButton()->click();
     EXPECT_EQ(dialog.result(), PortDialog::ResultAbort);
-    dialog.m_okButton->click();
+    dialog.okButton()->click();
     EXPECT_EQ(dialog.result(), PortDialog::ResultOk);
 }
 

@@ -1,4 +1,4 @@
-#include "platform/PortMap.h"
+#include "acquisition/PortMap.h"
 #include "DeviceFolder.h"
 #include "util/IniFile.h"
 

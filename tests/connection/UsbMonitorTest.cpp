@@ -1,11 +1,11 @@
 // Runs under umockdev-wrapper: the test bed is the /sys, /dev and udev the monitor sees.
-#include "connection/UsbMonitor.h"
+#include "acquisition/UsbMonitor.h"
 #include "DeviceFolder.h"
 #include "QtPrinting.h"
 #include "ScriptedPrompts.h"
 #include "UsbBed.h"
 #include "WaitUntil.h"
-#include "platform/PortMap.h"
+#include "acquisition/PortMap.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
 
@@ -34,7 +34,7 @@ protected:
         };
         monitor.onInsertion = record("inserted");
         monitor.onRemoval = record("removed");
-        monitor.m_active = true;
+        monitor.setActive(true);
     }
     void waitForEvents(int count) {
         waitUntil([&] { return events.size() >= count; }, 2000);

@@ -6,12 +6,13 @@
 #include "UsbBed.h"
 #include "WaitUntil.h"
 
+#include "acquisition/SerialPort.h"
+#include "acquisition/UsbMonitor.h"
 #include "app/MainWindow.h"
-#include "connection/UsbMonitor.h"
-#include "platform/LedNumber.h"
-#include "platform/SerialPort.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/IniFile.h"
+#include "widgets/LedNumber.h"
 
 #include <QAction>
 #include <QFile>
@@ -55,9 +56,9 @@ protected:
     }
     // Gives page n a data file of its own; New works on the page shown.
     void newFile(int n) {
-        window->m_tabBar->setCurrentIndex(n - 1);
+        window->tabBar()->setCurrentIndex(n - 1);
         prompts.textAnswers.push_back(QString("run%1").arg(n));
-        window->m_newAction->trigger();
+        window->newAction()->trigger();
     }
     // The instrument on the bed's tty starts sending.
     void feed(const QString& tty) {
@@ -105,9 +106,9 @@ TEST_F(UsbPages, PullingTheAdapterStopsARunOnAHiddenPageAndPluggingItInReopensTh
     TesterPage* second = window->tester(2);
     newFile(2);
     newFile(1);
-    first->m_startButton->click();
-    window->m_tabBar->setCurrentIndex(1);
-    second->m_startButton->click();
+    first->startButton()->click();
+    window->tabBar()->setCurrentIndex(1);
+    second->startButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     feed("ttyUSB0");
     feed("ttyS4");
@@ -117,22 +118,22 @@ TEST_F(UsbPages, PullingTheAdapterStopsARunOnAHiddenPageAndPluggingItInReopensTh
     bed.plugMemoryStick();
     settle();
     EXPECT_TRUE(prompts.errors.isEmpty()) << "a memory stick is no adapter";
-    EXPECT_TRUE(first->m_running);
-    EXPECT_TRUE(first->m_serialPort->isOpen());
+    EXPECT_TRUE(first->session().isRunning());
+    EXPECT_TRUE(first->session().port()->isOpen());
 
     pullAdapter();
     ASSERT_TRUE(waitUntil([&] { return !prompts.errors.isEmpty(); }, 5000));
     settle();
     EXPECT_EQ(prompts.errors, QStringList{kDisconnected}) << "one message for the one recording page";
     EXPECT_TRUE(window->usbMonitor()->usbComPorts().isEmpty());
-    EXPECT_FALSE(first->m_running);
-    EXPECT_EQ(first->m_startButton->text(), "&Start");
+    EXPECT_FALSE(first->session().isRunning());
+    EXPECT_EQ(first->startButton()->text(), "&Start");
     EXPECT_EQ(ledTexts(first), QStringList(TesterPage::kLamps, QString()));
-    EXPECT_FALSE(first->m_serialPort->isOpen());
+    EXPECT_FALSE(first->session().port()->isOpen());
     // The page on screen records on.
-    EXPECT_EQ(window->m_pageStack->currentIndex(), 1);
-    EXPECT_TRUE(second->m_running);
-    EXPECT_TRUE(second->m_serialPort->isOpen());
+    EXPECT_EQ(window->pageStack()->currentIndex(), 1);
+    EXPECT_TRUE(second->session().isRunning());
+    EXPECT_TRUE(second->session().port()->isOpen());
     second->led(1)->setText("x");
     EXPECT_TRUE(showsReadings(second));
 
@@ -141,9 +142,9 @@ TEST_F(UsbPages, PullingTheAdapterStopsARunOnAHiddenPageAndPluggingItInReopensTh
     ASSERT_TRUE(waitUntil([&] { return prompts.errors.size() >= 2; }, 5000));
     settle();
     EXPECT_EQ(prompts.errors, (QStringList{kDisconnected, "USB Inserted: COM5"}));
-    EXPECT_TRUE(first->m_serialPort->isOpen());
-    EXPECT_FALSE(first->m_running) << "the operator starts a new run";
-    EXPECT_EQ(first->m_startButton->text(), "&Start");
+    EXPECT_TRUE(first->session().port()->isOpen());
+    EXPECT_FALSE(first->session().isRunning()) << "the operator starts a new run";
+    EXPECT_EQ(first->startButton()->text(), "&Start");
     // The reopened port reads the adapter plugged in now.
     feed("ttyUSB1");
     EXPECT_TRUE(showsReadings(first));
@@ -156,7 +157,7 @@ TEST_F(UsbPages, TwoPagesOnTheAdaptersPortAreEachHandled) {
     TesterPage* first = window->tester(1);
     TesterPage* second = window->tester(2);
     newFile(1);
-    first->m_startButton->click();
+    first->startButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     second->led(3)->setText("x");
 
@@ -165,8 +166,8 @@ TEST_F(UsbPages, TwoPagesOnTheAdaptersPortAreEachHandled) {
     settle();
     EXPECT_EQ(prompts.errors, QStringList{kDisconnected}) << "only the recording page had a run to stop";
     for (TesterPage* page : {first, second}) {
-        EXPECT_FALSE(page->m_running);
-        EXPECT_FALSE(page->m_serialPort->isOpen());
+        EXPECT_FALSE(page->session().isRunning());
+        EXPECT_FALSE(page->session().port()->isOpen());
         EXPECT_EQ(ledTexts(page), QStringList(TesterPage::kLamps, QString()));
     }
 
@@ -178,8 +179,8 @@ TEST_F(UsbPages, TwoPagesOnTheAdaptersPortAreEachHandled) {
     EXPECT_EQ(prompts.errors[0], "USB Inserted: COM5");
     // The second page finds the port taken: the serial component's error ends the handler.
     EXPECT_TRUE(prompts.errors[1].startsWith("Unable to open COM5")) << prompts.errors[1].toStdString();
-    EXPECT_TRUE(first->m_serialPort->isOpen());
-    EXPECT_FALSE(second->m_serialPort->isOpen());
+    EXPECT_TRUE(first->session().port()->isOpen());
+    EXPECT_FALSE(second->session().port()->isOpen());
 }
 
 // A device that fails while open (its line hangs up) gets no udev event here: the page handles it
@@ -190,7 +191,7 @@ TEST_F(UsbPages, AnOpenPortWhoseDeviceFailsIsHandledAsARemoval) {
     start(QString("[Ports]\nCOM2=%1\n[Setup1]\nPort=2\n").arg(ptsname(master)));
     TesterPage* page = window->tester(1);
     newFile(1);
-    page->m_startButton->click();
+    page->startButton()->click();
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     fcntl(master, F_SETFL, fcntl(master, F_GETFL) | O_NONBLOCK);
     fed.append(master);
@@ -201,8 +202,8 @@ TEST_F(UsbPages, AnOpenPortWhoseDeviceFailsIsHandledAsARemoval) {
     ASSERT_TRUE(waitUntil([&] { return !prompts.errors.isEmpty(); }, 5000));
     settle();
     EXPECT_EQ(prompts.errors, QStringList{kDisconnected});
-    EXPECT_FALSE(page->m_running);
-    EXPECT_FALSE(page->m_serialPort->isOpen());
+    EXPECT_FALSE(page->session().isRunning());
+    EXPECT_FALSE(page->session().port()->isOpen());
     EXPECT_EQ(ledTexts(page), QStringList(TesterPage::kLamps, QString()));
 }
 

@@ -1,4 +1,4 @@
-#include "connection/UsbPortHandlers.h"
+#include "session/UsbPortHandlers.h"
 #include "ScriptedPrompts.h"
 #include "util/KandeloError.h"
 

@@ -1,6 +1,6 @@
-#include "connection/UsbPortRescan.h"
+#include "acquisition/UsbPortRescan.h"
 #include "DeviceFolder.h"
-#include "platform/PortMap.h"
+#include "acquisition/PortMap.h"
 #include "util/IniFile.h"
 
 #include "QtPrinting.h"

@@ -1,8 +1,8 @@
 #include "DataFileFixture.h"
 
-#include "datafile/RecordedFileReader.h"
 #include "datafile/StoredRowKey.h"
 #include "life/DataFileLife.h"
+#include "session/RecordedFileReader.h"
 
 namespace {
 

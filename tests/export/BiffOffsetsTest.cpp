@@ -9,7 +9,7 @@
 #include "ExportTestData.h"
 
 #include "export/ExportedWorkbookLayout.h"
-#include "export/WorkbookFormat.h"
+#include "formats/WorkbookFormat.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

@@ -8,15 +8,16 @@
 
 #include "app/ExportFormatDialog.h"
 #include "app/MainWindow.h"
+#include "app/RecordedFileView.h"
+#include "app/TesterPage.h"
 #include "app/WorkProgressDialog.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
-#include "platform/HtmlStatusBar.h"
-#include "tester/RecordedFileView.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
 #include "util/DateTime.h"
 #include "util/IniFile.h"
+#include "widgets/HtmlStatusBar.h"
 
 #include <QAction>
 #include <QApplication>
@@ -72,11 +73,11 @@ public:
                 // Pressed once the total is known, so that Cancel lands in the middle of the rows
                 // rather than during the count that comes first.
                 if (dialog == nullptr || !dialog->isVisible() || pressed ||
-                    !dialog->m_readingsLabel->text().contains(" of "))
+                    !dialog->readingsLabel()->text().contains(" of "))
                     continue;
                 pressed = true;
-                readingsText = dialog->m_readingsLabel->text();
-                dialog->m_cancelButton->click();
+                readingsText = dialog->readingsLabel()->text();
+                dialog->cancelButton()->click();
                 m_timer.stop();
             }
         });
@@ -107,20 +108,20 @@ protected:
     QString dataPath(const QString& name) const { return dir.filePath("Data/" + name); }
     void openOnActivePage(const QString& path) {
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
-        window->m_openAction->trigger();
+        window->openAction()->trigger();
         // The file is read in the background; the commands under test start on a page that shows it.
         TesterPage* page = window->activeTester();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->m_fileView->isReading(); }, 60000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !page->fileView()->isReading(); }, 60000));
     }
     // The commands are back, the page's lists take input and the pointer is the usual one.
     testing::AssertionResult commandsBack() const {
         window->updateFileMenu();
-        for (QAction* command : {window->m_newAction, window->m_openAction, window->m_saveAsAction,
-                                 window->m_exportAction, window->m_exportTemplateAction}) {
+        for (QAction* command : {window->newAction(), window->openAction(), window->saveAsAction(),
+                                 window->exportAction(), window->exportTemplateAction()}) {
             if (!command->isEnabled())
                 return testing::AssertionFailure() << command->objectName().toStdString() << " is off";
         }
-        if (!window->activeTester()->m_viewWindowList->isEnabled())
+        if (!window->activeTester()->viewWindowList()->isEnabled())
             return testing::AssertionFailure() << "the page's lists are off";
         if (QGuiApplication::overrideCursor())
             return testing::AssertionFailure() << "a cursor is still overridden";
@@ -136,8 +137,8 @@ protected:
 std::function<int(QDialog&)> chooseFormat(bool xls) {
     return [xls](QDialog& dialog) {
         auto& question = dynamic_cast<ExportFormatDialog&>(dialog);
-        (xls ? question.m_xlsButton : question.m_xlsxButton)->click();
-        question.m_okButton->click();
+        (xls ? question.xlsButton() : question.xlsxButton())->click();
+        question.okButton()->click();
         return question.result();
     };
 }
@@ -200,19 +201,19 @@ TEST_P(CancelledCommand, LeavesTheEarlierFileAndThePageAsTheyWere) {
 void exportLarge(MainWindow& window, ScriptedPrompts& prompts, const QString& source, bool xls) {
     prompts.fileAnswers.push_back(FileDialogAnswer{source, 0});
     prompts.dialogAnswers.push_back(chooseFormat(xls));
-    window.m_exportAction->trigger();
+    window.exportAction()->trigger();
 }
 
 void saveAs(MainWindow& window, ScriptedPrompts& prompts, const QString& target) {
     window.updateFileMenu();
     prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
-    window.m_saveAsAction->trigger();
+    window.saveAsAction()->trigger();
 }
 
 void templateReport(MainWindow& window, ScriptedPrompts& prompts, const QString& target) {
     window.updateFileMenu();
     prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
-    window.m_exportTemplateAction->trigger();
+    window.exportTemplateAction()->trigger();
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -277,17 +278,17 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     }
     makeWindow();
     prompts.textAnswers.push_back(QString("recorded"));
-    window->m_newAction->trigger();
+    window->newAction()->trigger();
     TesterPage* recording = window->activeTester();
     // The large file is shown on tester 2 before the run starts: opening it is not this test's
     // concern.
     window->addTester();
     openOnActivePage(dataPath("large.fdb"));
-    ASSERT_EQ(window->m_tabBar->currentIndex(), 1);
+    ASSERT_EQ(window->tabBar()->currentIndex(), 1);
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
 
-    recording->m_startButton->click();
-    ASSERT_TRUE(recording->m_running);
+    recording->startButton()->click();
+    ASSERT_TRUE(recording->session().isRunning());
     sim.toggle();
     QTest::qWait(3000);
     const double commandsStart = double(QDateTime::currentMSecsSinceEpoch());
@@ -303,7 +304,7 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     QTest::qWait(500);
     sim.toggle();
     QTest::qWait(500);
-    recording->m_startButton->click();
+    recording->startButton()->click();
     window->close();
     window.reset();
 

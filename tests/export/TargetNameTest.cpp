@@ -1,4 +1,4 @@
-#include "export/WorkbookFormat.h"
+#include "formats/WorkbookFormat.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "export/WaitCursor.h"
+#include "widgets/WaitCursor.h"
 
 #include <QGuiApplication>
 #include <gtest/gtest.h>

@@ -6,14 +6,15 @@
 
 #include "app/ExportFormatDialog.h"
 #include "app/MainWindow.h"
+#include "app/TesterPage.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
 #include "datafile/DbTableModel.h"
-#include "platform/HtmlStatusBar.h"
-#include "tester/TesterPage.h"
+#include "session/TesterSession.h"
+#include "widgets/HtmlStatusBar.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -96,9 +97,9 @@ void makeDataFile(const QString& path, long long readings, int runs) {
 std::function<int(QDialog&)> answerFormat(bool xls, bool ok) {
     return [=](QDialog& dialog) {
         auto& question = dynamic_cast<ExportFormatDialog&>(dialog);
-        (xls ? question.m_xlsButton : question.m_xlsxButton)->click();
+        (xls ? question.xlsButton() : question.xlsxButton())->click();
         if (ok)
-            question.m_okButton->click();
+            question.okButton()->click();
         else
             question.reject();
         return question.result();
@@ -127,36 +128,36 @@ protected:
 
     void openOnActivePage(const QString& path) {
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
-        window->m_openAction->trigger();
+        window->openAction()->trigger();
     }
     void exportFile(const QString& path, std::function<int(QDialog&)> formatAnswer = nullptr) {
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
         if (formatAnswer)
             prompts.dialogAnswers.push_back(std::move(formatAnswer));
-        window->m_exportAction->trigger();
+        window->exportAction()->trigger();
     }
     void saveAs(const QString& path) {
         window->updateFileMenu();
-        ASSERT_TRUE(window->m_saveAsAction->isEnabled());
+        ASSERT_TRUE(window->saveAsAction()->isEnabled());
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
-        window->m_saveAsAction->trigger();
+        window->saveAsAction()->trigger();
     }
     // The commands are back and the hourglass is gone, however the command ended.
     testing::AssertionResult commandsBack() const {
         for (QAction* command :
-             {window->m_communicationAction, window->m_newAction, window->m_openAction,
-              window->m_saveAsAction, window->m_exportAction, window->m_exportTemplateAction}) {
+             {window->communicationAction(), window->newAction(), window->openAction(),
+              window->saveAsAction(), window->exportAction(), window->exportTemplateAction()}) {
             if (!command->isEnabled())
                 return testing::AssertionFailure() << command->objectName().toStdString() << " is off";
         }
-        if (!window->activeTester()->m_viewWindowList->isEnabled())
+        if (!window->activeTester()->viewWindowList()->isEnabled())
             return testing::AssertionFailure() << "the page's lists are off";
         if (QGuiApplication::overrideCursor())
             return testing::AssertionFailure()
                    << "a cursor of shape " << QGuiApplication::overrideCursor()->shape() << " is still shown";
         return testing::AssertionSuccess();
     }
-    QString panelText() const { return window->m_statusBar->panelText(); }
+    QString panelText() const { return window->statusBar()->panelText(); }
 
     QTemporaryDir dir;
     ScriptedPrompts prompts;
@@ -165,8 +166,8 @@ protected:
 
 TEST_F(WorkbookCommands, CancelledDialogsChangeNothing) {
     const QString before = panelText();
-    window->m_exportAction->trigger();
-    window->m_saveAsAction->trigger();
+    window->exportAction()->trigger();
+    window->saveAsAction()->trigger();
     ASSERT_EQ(prompts.fileDialogs.size(), 2u);
     const FileDialogSpec& open = prompts.fileDialogs[0];
     EXPECT_EQ(open.directory, dir.filePath("Data"));
@@ -206,10 +207,10 @@ TEST_P(ExportFormatAnswer, WritesTheChosenFormatFromAConnectionOfItsOwn) {
         seen.title = question.windowTitle();
         for (QLabel* label : question.findChildren<QLabel*>())
             seen.instruction += label->text();
-        seen.choices = {question.m_xlsxButton->text(), question.m_xlsButton->text()};
-        seen.xlsxFirst = question.m_xlsxButton->isChecked() && !question.m_xlsButton->isChecked();
+        seen.choices = {question.xlsxButton()->text(), question.xlsButton()->text()};
+        seen.xlsxFirst = question.xlsxButton()->isChecked() && !question.xlsButton()->isChecked();
         seen.panel = panelText();
-        seen.exportOff = !window->m_exportAction->isEnabled() && !window->m_newAction->isEnabled();
+        seen.exportOff = !window->exportAction()->isEnabled() && !window->newAction()->isEnabled();
         seen.hourglass =
             QGuiApplication::overrideCursor() && QGuiApplication::overrideCursor()->shape() == Qt::WaitCursor;
         return c.scripted ? inner(dialog) : int(QDialog::Rejected);
@@ -248,7 +249,7 @@ TEST_F(WorkbookCommands, ExportRefusesOnlyTheActivePagesFileAsThePageNamesIt) {
     openOnActivePage(dataPath("run1.fdb"));
     window->addTester();
     openOnActivePage(dataPath("run2.fdb"));
-    window->m_tabBar->setCurrentIndex(0);
+    window->tabBar()->setCurrentIndex(0);
     ASSERT_TRUE(prompts.errors.isEmpty()) << errorsOf(prompts).toStdString();
     const QString before = panelText();
 
@@ -271,8 +272,8 @@ TEST_F(WorkbookCommands, ExportRefusesOnlyTheActivePagesFileAsThePageNamesIt) {
     EXPECT_TRUE(workbookMatches(WorkbookFormat::Xlsx, xlsPath("run2.xlsx"),
                                 expectedWorkbook(0, 2, WorkbookFormat::Xlsx)));
     for (int n = 1; n <= 2; ++n) {
-        EXPECT_TRUE(window->tester(n)->m_connection->isConnected());
-        EXPECT_TRUE(window->tester(n)->m_signalsTable->isOpen());
+        EXPECT_TRUE(window->tester(n)->session().connection()->isConnected());
+        EXPECT_TRUE(window->tester(n)->session().signalsTable()->isOpen());
     }
 }
 
@@ -366,7 +367,7 @@ TEST_P(SaveAs, WritesThePagesFileWhereTheDialogSays) {
     makeDataFile(dataPath("source.fdb"), c.readings, c.runs);
     openOnActivePage(dataPath("source.fdb"));
     TesterPage* page = window->activeTester();
-    QSignalSpy reset(page->m_gridModel, &QAbstractItemModel::modelReset);
+    QSignalSpy reset(page->gridModel(), &QAbstractItemModel::modelReset);
     ASSERT_TRUE(QDir(dir.path()).mkdir("out"));
     const QString before = panelText();
 
@@ -381,10 +382,10 @@ TEST_P(SaveAs, WritesThePagesFileWhereTheDialogSays) {
     EXPECT_TRUE(xlsFolder().isEmpty());
     EXPECT_EQ(panelText(), before);
     EXPECT_TRUE(commandsBack());
-    EXPECT_TRUE(page->m_signalsTable->isOpen());
-    EXPECT_FALSE(page->m_signalsTable->controlsDisabled());
+    EXPECT_TRUE(page->session().signalsTable()->isOpen());
+    EXPECT_FALSE(page->session().signalsTable()->controlsDisabled());
     EXPECT_EQ(reset.count(), 0) << "the walk reads through a connection of its own; the grid stays";
-    EXPECT_FALSE(page->m_lampsQuery->isOpen());
+    EXPECT_FALSE(page->session().lampsQuery()->isOpen());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -410,9 +411,9 @@ TEST_F(WorkbookCommands, SaveAsLeavesThePageAloneAfterAnErrorAndWorksAgain) {
         ASSERT_EQ(prompts.errors.size(), 1);
         EXPECT_TRUE(prompts.errors[0].contains(target)) << prompts.errors[0].toStdString();
         EXPECT_TRUE(commandsBack());
-        EXPECT_TRUE(page->m_signalsTable->isOpen());
-        EXPECT_FALSE(page->m_signalsTable->controlsDisabled());
-        EXPECT_FALSE(page->m_lampsQuery->isOpen());
+        EXPECT_TRUE(page->session().signalsTable()->isOpen());
+        EXPECT_FALSE(page->session().signalsTable()->controlsDisabled());
+        EXPECT_FALSE(page->session().lampsQuery()->isOpen());
     }
     EXPECT_EQ(QDir(dir.filePath("out")).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
               QStringList{"taken.xlsx"});

@@ -2,7 +2,7 @@
 #include "WorkbookReadBack.h"
 
 #include "export/ExportedWorkbookLayout.h"
-#include "export/WorkbookFormat.h"
+#include "formats/WorkbookFormat.h"
 #include "util/KandeloError.h"
 
 #include <QDir>

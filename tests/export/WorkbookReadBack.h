@@ -2,7 +2,7 @@
 
 #include "ExportTestData.h"
 
-#include "export/WorkbookFormat.h"
+#include "formats/WorkbookFormat.h"
 
 #include <QString>
 #include <QStringList>

@@ -1,11 +1,11 @@
-#include "report/TemplateReportCommand.h"
+#include "app/TemplateReportCommand.h"
 #include "ReportTestSupport.h"
-#include "platform/Prompts.h"
 #include "report/DerivedReportSets.h"
 #include "report/PageReportSource.h"
 #include "report/SpreadsheetApplication.h"
 #include "report/TemplateReport.h"
 #include "util/KandeloError.h"
+#include "util/Prompts.h"
 
 #include <QCursor>
 #include <QDir>

@@ -1,5 +1,5 @@
-#include "export/biff/BiffRecordTypes.h"
-#include "export/biff/BiffSharedStrings.h"
+#include "formats/biff/BiffRecordTypes.h"
+#include "formats/biff/BiffSharedStrings.h"
 #include "report/xls/BiffRecords.h"
 #include "report/xls/XlsFormula.h"
 #include "report/xls/XlsStrings.h"

@@ -1,4 +1,4 @@
-#include "report/ZipPackage.h"
+#include "formats/ZipPackage.h"
 #include "util/KandeloError.h"
 
 #include <QFile>

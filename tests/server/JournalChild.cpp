@@ -1,7 +1,7 @@
 // A recorder in a process of its own, to be killed while readings wait: appends readings numbered
 // from FIRST, COUNT of them, says "appended" and waits to be killed.
 #include "datafile/DbCredentials.h"
-#include "tester/JournalingRecorder.h"
+#include "session/JournalingRecorder.h"
 
 #include <QCoreApplication>
 #include <cstdio>

@@ -1,9 +1,9 @@
-#include "tester/JournalingRecorder.h"
+#include "session/JournalingRecorder.h"
 #include "Isql.h"
 #include "QtPrinting.h"
 #include "ServerFixture.h"
 #include "datafile/SignalRows.h"
-#include "tester/JournalFile.h"
+#include "session/JournalFile.h"
 
 #include <QFile>
 #include <QProcess>

@@ -6,7 +6,7 @@
 #include "Isql.h"
 #include "QtPrinting.h"
 #include "RecorderFixture.h"
-#include "tester/ReadingDecoder.h"
+#include "acquisition/ReadingDecoder.h"
 
 #include <QElapsedTimer>
 #include <QFile>

@@ -7,13 +7,14 @@
 #include "app/LifeWindow.h"
 #include "app/MainWindow.h"
 #include "app/ServerFileDialog.h"
+#include "app/TesterPage.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbTableModel.h"
-#include "platform/BandChart.h"
-#include "platform/HtmlStatusBar.h"
-#include "platform/StatusLight.h"
-#include "tester/JournalingRecorder.h"
-#include "tester/TesterPage.h"
+#include "session/JournalingRecorder.h"
+#include "session/TesterSession.h"
+#include "widgets/BandChart.h"
+#include "widgets/HtmlStatusBar.h"
+#include "widgets/StatusLight.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -55,7 +56,7 @@ protected:
     void answerServer(const QString& name) {
         m_prompts.dialogAnswers.push_back([name](QDialog& dialog) {
             auto& server = dynamic_cast<ServerFileDialog&>(dialog);
-            server.m_nameBox->setEditText(name);
+            server.nameBox()->setEditText(name);
             return int(QDialog::Accepted);
         });
     }
@@ -91,46 +92,46 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
     m_window->newDataFile();
     ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
     TesterPage* page = m_window->activeTester();
-    EXPECT_EQ(page->m_chart->titleText(), DataFileName::displayForm(file));
+    EXPECT_EQ(page->chart()->titleText(), DataFileName::displayForm(file));
 
-    page->m_startButton->click();
+    page->startButton()->click();
     ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
     m_sim.toggle();
-    ASSERT_TRUE(waitUntil([&] { return page->m_chart->pointCount(1) >= 10; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= 10; }, 10000));
 
     m_server.stop();
     QString statusSeen;
     ASSERT_TRUE(waitUntil(
         [&] {
-            statusSeen = m_window->m_statusBar->alarmText();
+            statusSeen = m_window->statusBar()->alarmText();
             return waitingIn(statusSeen) > 0;
         },
         20000));
     EXPECT_TRUE(statusSeen.startsWith("Test Unit 1: server unreachable, ")) << statusSeen.toStdString();
-    EXPECT_TRUE(page->m_statusLight->alarm());
+    EXPECT_TRUE(page->statusLight()->alarm());
     const int firstCount = waitingIn(statusSeen);
     // The count follows the readings while the server is away.
     ASSERT_TRUE(
-        waitUntil([&] { return waitingIn(m_window->m_statusBar->alarmText()) >= firstCount + 20; }, 10000));
+        waitUntil([&] { return waitingIn(m_window->statusBar()->alarmText()) >= firstCount + 20; }, 10000));
     EXPECT_FALSE(journals().isEmpty());
 
     ASSERT_TRUE(m_server.start()) << m_server.problem().toStdString();
-    ASSERT_TRUE(
-        waitUntil([&] { return !page->alarms().isActive(PageAlarms::Kind::ServerUnreachable); }, 30000))
-        << m_window->m_statusBar->alarmText().toStdString();
-    EXPECT_FALSE(page->m_statusLight->alarm());
-    ASSERT_TRUE(waitUntil([&] { return page->m_chart->pointCount(1) >= firstCount + 40; }, 10000));
-    page->m_startButton->click();
+    ASSERT_TRUE(waitUntil(
+        [&] { return !page->session().alarms().isActive(PageAlarms::Kind::ServerUnreachable); }, 30000))
+        << m_window->statusBar()->alarmText().toStdString();
+    EXPECT_FALSE(page->statusLight()->alarm());
+    ASSERT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= firstCount + 40; }, 10000));
+    page->startButton()->click();
     m_sim.toggle();
-    const int readings = page->m_chart->pointCount(1);
+    const int readings = page->chart()->pointCount(1);
 
     // Every reading plotted during the run is a row, once and in the order read (two lines read
     // within one millisecond share their time), also in the side grid.
     const QList<double> times = recordedTimes(file);
     EXPECT_EQ(times.size(), readings);
     EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-    EXPECT_TRUE(waitUntil([&] { return page->m_gridModel->rowCount() == readings; }, 5000))
-        << page->m_gridModel->rowCount() << " rows in the grid";
+    EXPECT_TRUE(waitUntil([&] { return page->gridModel()->rowCount() == readings; }, 5000))
+        << page->gridModel()->rowCount() << " rows in the grid";
     EXPECT_TRUE(journals().isEmpty()) << journals().join(' ').toStdString();
 
     // The connection string is remembered; the login never shows up anywhere.
@@ -138,14 +139,14 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
     ASSERT_TRUE(config.open(QIODevice::ReadOnly));
     const QString configText = QString::fromUtf8(config.readAll());
     EXPECT_TRUE(configText.contains("[Servers]\nServer1=" + file)) << configText.toStdString();
-    for (const QString& shown : {configText, page->m_chart->titleText(), statusSeen})
+    for (const QString& shown : {configText, page->chart()->titleText(), statusSeen})
         EXPECT_FALSE(shown.contains(kServerCredentials.password)) << shown.toStdString();
 
     // The page's own attachment did not live through the outage; the next run starts all the same.
-    page->m_startButton->click();
+    page->startButton()->click();
     EXPECT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
-    EXPECT_TRUE(page->m_running);
-    page->m_startButton->click();
+    EXPECT_TRUE(page->session().isRunning());
+    page->startButton()->click();
     closeWindow();
     EXPECT_EQ(isql(file, "SELECT COUNT(*) FROM LAMPS;", kServerCredentials.password), QStringList{"10"});
 }
@@ -162,19 +163,19 @@ TEST_F(ServerWindow, serverChoiceOpensCreatesAndRemembers) {
     m_window->openDataFile();
     ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
     EXPECT_EQ(m_prompts.fileDialogs.back().extraButton, "Server...");
-    EXPECT_EQ(m_window->activeTester()->m_connection->database(), existing);
+    EXPECT_EQ(m_window->activeTester()->session().connection()->database(), existing);
     // Tools > Lamp Life reads the page's server file and names it as the operator knows it.
     isql(existing,
          "INSERT INTO LAMPS (CHANNEL, SN, TYPE) VALUES (1, 'S1', 'Hg'); "
          "INSERT INTO SIGNALS VALUES (46000, 1500, 1500, 1500, 1500, 1500); COMMIT;",
          kServerCredentials.password);
-    m_window->m_lifeAction->trigger();
+    m_window->lifeAction()->trigger();
     auto* life = m_window->findChild<LifeWindow*>();
     ASSERT_NE(life, nullptr);
     ASSERT_TRUE(waitUntil([&] { return !life->reading(); }, 30000));
     ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
-    ASSERT_GE(life->m_table->rowCount(), 1);
-    EXPECT_EQ(life->m_table->item(0, 0)->text(), DataFileName::displayForm(existing));
+    ASSERT_GE(life->table()->rowCount(), 1);
+    EXPECT_EQ(life->table()->item(0, 0)->text(), DataFileName::displayForm(existing));
     life->close();
 
     const QString fresh = serverFile("fresh.fdb");
@@ -182,9 +183,9 @@ TEST_F(ServerWindow, serverChoiceOpensCreatesAndRemembers) {
     m_prompts.textButtonPresses = {true, true};
     m_prompts.dialogAnswers.push_back([&](QDialog& dialog) {
         auto& server = dynamic_cast<ServerFileDialog&>(dialog);
-        for (int i = 0; i < server.m_nameBox->count(); ++i)
-            offered << server.m_nameBox->itemText(i);
-        server.m_nameBox->setEditText(existing);
+        for (int i = 0; i < server.nameBox()->count(); ++i)
+            offered << server.nameBox()->itemText(i);
+        server.nameBox()->setEditText(existing);
         return int(QDialog::Accepted);
     });
     answerServer("no server here");
@@ -196,8 +197,8 @@ TEST_F(ServerWindow, serverChoiceOpensCreatesAndRemembers) {
                                        " Exists\n\rPlease specify a new filename");
     EXPECT_TRUE(m_prompts.errors[1].contains("names no file on a server"))
         << m_prompts.errors[1].toStdString();
-    EXPECT_EQ(m_window->activeTester()->m_connection->database(), fresh);
-    EXPECT_TRUE(m_window->activeTester()->m_startButton->isEnabled());
+    EXPECT_EQ(m_window->activeTester()->session().connection()->database(), fresh);
+    EXPECT_TRUE(m_window->activeTester()->startButton()->isEnabled());
     closeWindow();
     EXPECT_EQ(
         isql(fresh, "SELECT COUNT(*) FROM SIGNALS; SELECT COUNT(*) FROM LAMPS;", kServerCredentials.password),
@@ -209,11 +210,11 @@ TEST_F(ServerWindow, serverChoiceOpensCreatesAndRemembers) {
     m_prompts.errors.clear();
     m_prompts.textButtonPresses = {true};
     answerServer(nowhere);
-    m_window->m_newAction->trigger();
+    m_window->newAction()->trigger();
     ASSERT_EQ(m_prompts.errors.size(), 1);
     EXPECT_TRUE(m_prompts.errors[0].startsWith("The file /srv/later.fdb on 127.0.0.1:1 could not be created"))
         << m_prompts.errors[0].toStdString();
-    EXPECT_TRUE(m_window->activeTester()->m_connection->database().isEmpty());
+    EXPECT_TRUE(m_window->activeTester()->session().connection()->database().isEmpty());
     closeWindow();
     const QString config = [&] {
         QFile text(configPath());

@@ -1,11 +1,12 @@
 #include "FakeClock.h"
 #include "ScriptedPrompts.h"
 
-#include "platform/BandChart.h"
-#include "platform/LedNumber.h"
-#include "platform/StatusLight.h"
-#include "tester/ReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/ReadingRecorder.h"
+#include "session/TesterSession.h"
+#include "widgets/BandChart.h"
+#include "widgets/LedNumber.h"
+#include "widgets/StatusLight.h"
 
 #include <QAccessible>
 #include <QComboBox>
@@ -24,9 +25,9 @@ public:
 // A tester page read as a screen reader reads it: through its accessibility interfaces.
 class PageAccessibility : public ::testing::Test {
 protected:
-    PageAccessibility() : page(nullptr, clock, prompts, [](int) { return QString(); }) {
+    PageAccessibility() : session(clock, [](int) { return QString(); }), page(nullptr, session, prompts) {
         QLocale::setDefault(QLocale::c());
-        page.setRecorder(&recorder);
+        session.setRecorder(&recorder);
     }
     static QAccessibleInterface* of(QObject* object) {
         QAccessibleInterface* interface = QAccessible::queryAccessibleInterface(object);
@@ -45,6 +46,7 @@ protected:
     FakeClock clock;
     ScriptedPrompts prompts;
     NoRecorder recorder;
+    TesterSession session;
     TesterPage page;
 };
 
@@ -56,7 +58,7 @@ TEST_F(PageAccessibility, EachDisplayReadsAsItsLampWithExactlyTheTextItShows) {
         EXPECT_EQ(name(page.led(lamp)), QString("Lamp %1").arg(lamp));
         EXPECT_EQ(shownText(page.led(lamp)), "") << "blank";
     }
-    page.processReading("0834,0000,ABCD,0abc,1000");
+    session.processReading("0834,0000,ABCD,0abc,1000");
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
         EXPECT_EQ(shownText(page.led(lamp)), expected[lamp - 1]) << lamp;
     }
@@ -65,7 +67,7 @@ TEST_F(PageAccessibility, EachDisplayReadsAsItsLampWithExactlyTheTextItShows) {
 }
 
 TEST_F(PageAccessibility, TheStatusLightSaysWhetherItReceivesOrIsInAlarm) {
-    StatusLight* light = page.m_statusLight;
+    StatusLight* light = page.statusLight();
     EXPECT_FALSE(name(light).isEmpty());
     EXPECT_EQ(description(light), "idle");
     light->setLit(true);
@@ -78,7 +80,7 @@ TEST_F(PageAccessibility, TheStatusLightSaysWhetherItReceivesOrIsInAlarm) {
 }
 
 TEST_F(PageAccessibility, TheChartDescribesItsTitleAndElapsedTime) {
-    BandChart* chart = page.m_chart;
+    BandChart* chart = page.chart();
     EXPECT_FALSE(name(chart).isEmpty());
     chart->setTitleText("/data/run1.fdb");
     chart->setFootText("01:02:03");
@@ -89,9 +91,9 @@ TEST_F(PageAccessibility, SerialNumberBoxesAndListsAreNamedByTheirLabels) {
     const std::pair<QWidget*, const char*> cases[] = {
         {page.serialNumberEdit(1), "SN, lamp 1"},
         {page.serialNumberEdit(5), "SN, lamp 5"},
-        {page.m_viewWindowList, "View Window"},
-        {page.m_stepList, "Step"},
-        {page.m_scrollList, "Scroll"},
+        {page.viewWindowList(), "View Window"},
+        {page.stepList(), "Step"},
+        {page.scrollList(), "Scroll"},
     };
     for (const auto& [control, expected] : cases) {
         EXPECT_EQ(name(control), expected);

@@ -1,6 +1,6 @@
 // The hand-over of stamped characters from the serial reader's thread to the window's thread.
-#include "platform/ArrivalInbox.h"
-#include "platform/StampedBuffer.h"
+#include "acquisition/ArrivalInbox.h"
+#include "acquisition/StampedBuffer.h"
 
 #include <gtest/gtest.h>
 #include <thread>

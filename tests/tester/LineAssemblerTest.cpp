@@ -1,4 +1,4 @@
-#include "tester/LineAssembler.h"
+#include "acquisition/LineAssembler.h"
 
 #include <QStringList>
 

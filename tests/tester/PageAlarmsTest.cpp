@@ -1,4 +1,4 @@
-#include "tester/PageAlarms.h"
+#include "session/PageAlarms.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,11 @@
 #include "Simulator.h"
 #include "WaitUntil.h"
 
-#include "platform/LedNumber.h"
-#include "platform/StatusLight.h"
-#include "tester/ReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/ReadingRecorder.h"
+#include "session/TesterSession.h"
+#include "widgets/LedNumber.h"
+#include "widgets/StatusLight.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -28,15 +29,22 @@ public:
 class PtyReading : public ::testing::Test {
 protected:
     void attach(const QString& ptyPath) {
-        page = std::make_unique<TesterPage>(nullptr, clock, prompts, [ptyPath](int) { return ptyPath; });
-        page->setRecorder(&recorder);
-        page->m_serialPort->setComNumber(1);
-        page->m_serialPort->open();
+        session = std::make_unique<TesterSession>(clock, [ptyPath](int) { return ptyPath; });
+        page = std::make_unique<TesterPage>(nullptr, *session, prompts);
+        session->setRecorder(&recorder);
+        session->port()->setComNumber(1);
+        session->port()->open();
+    }
+    // A run without a data file, its window far off so it never scrolls.
+    void startRun() {
+        session->setTimeWindow(0, 1e9);
+        session->beginRecording();
     }
 
     FakeClock clock;
     ScriptedPrompts prompts;
     CountingRecorder recorder;
+    std::unique_ptr<TesterSession> session;
     std::unique_ptr<TesterPage> page;
 };
 
@@ -49,7 +57,7 @@ TEST_F(PtyReading, LinesFromTheInstrumentReachTheDisplaysAndTheLight) {
     bool sawLight = false;
     ASSERT_TRUE(waitUntil(
         [&] {
-            sawLight = sawLight || page->m_statusLight->lit();
+            sawLight = sawLight || page->statusLight()->lit();
             return sawLight && page->led(3)->text() == "4.398E4";
         },
         5000));
@@ -64,23 +72,21 @@ TEST_F(PtyReading, EveryRecordableLineOfAFaultyStreamIsRecordedAndNothingElse) {
                                  "short,long,nonhex,extra,garbage,burst", "--fault-every", "3"});
     ASSERT_FALSE(sim.ptyPath().isEmpty());
     attach(sim.ptyPath());
-    page->m_running = true;
-    page->m_timeEnd = 1e9;
+    startRun();
     sim.toggle();
     ASSERT_TRUE(sim.waitForEnd(60000));
     ASSERT_GT(sim.recordable(), 1000);
     ASSERT_LT(sim.recordable(), sim.sent());
     EXPECT_TRUE(waitUntil([&] { return recorder.rows == sim.recordable(); }, 20000))
         << recorder.rows << " rows for " << sim.recordable() << " recordable lines";
-    EXPECT_LE(page->pendingLine().size(), 4096);
+    EXPECT_LE(session->pendingLine().size(), 4096);
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 TEST_F(PtyReading, CarriageReturnLineFeedEndingsLeaveOnlyTheFirstLine) {
     Simulator sim(LAMPSIM_PATH, {"--rate", "0", "--count", "50", "--paused", "--crlf"});
     attach(sim.ptyPath());
-    page->m_running = true;
-    page->m_timeEnd = 1e9;
+    startRun();
     sim.toggle();
     ASSERT_TRUE(sim.waitForEnd(20000));
     waitUntil([&] { return false; }, 500);
@@ -95,8 +101,7 @@ TEST_F(PtyReading, ALineKeepsTheTimeItArrivedAtHoweverLateTheWindowTakesIt) {
     Simulator sim(LAMPSIM_PATH, {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "1",
                                  "--paused", "--send-times", sendLog});
     attach(sim.ptyPath());
-    page->m_running = true;
-    page->m_timeEnd = 1e9;
+    startRun();
     clock.nowDays = 46000.25;
     sim.toggle();
     // No event is handled meanwhile, as when the window's thread is busy with something else.
@@ -117,8 +122,7 @@ TEST_F(PtyReading, ABacklogIsWorkedOffBetweenOtherWorkOfTheWindow) {
     Simulator sim(LAMPSIM_PATH,
                   {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "100", "--paused"});
     attach(sim.ptyPath());
-    page->m_running = true;
-    page->m_timeEnd = 1e9;
+    startRun();
     sim.toggle();
     QThread::msleep(1000);
     long rowsWhenOtherWorkRan = -1;

@@ -1,4 +1,4 @@
-#include "tester/ReadingDecoder.h"
+#include "acquisition/ReadingDecoder.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "tester/ReadingJournal.h"
-#include "tester/JournalFile.h"
+#include "session/ReadingJournal.h"
+#include "session/JournalFile.h"
 #include "util/KandeloError.h"
 
 #include <QFile>

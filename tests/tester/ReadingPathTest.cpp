@@ -1,11 +1,12 @@
 #include "FakeClock.h"
 #include "ScriptedPrompts.h"
 
-#include "platform/BandChart.h"
-#include "platform/LedNumber.h"
-#include "tester/ReadingRecorder.h"
-#include "tester/TesterPage.h"
+#include "app/TesterPage.h"
+#include "session/ReadingRecorder.h"
+#include "session/TesterSession.h"
 #include "util/DateTime.h"
+#include "widgets/BandChart.h"
+#include "widgets/LedNumber.h"
 
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -34,15 +35,13 @@ double at(int hour, int minute, int second) {
 
 class ReadingPath : public ::testing::Test {
 protected:
-    ReadingPath() : page(nullptr, clock, prompts, [](int) { return QString(); }) {
-        page.setRecorder(&recorder);
-        page.m_scrollSpan = 30 * DateTime::kSecond;
-        page.m_viewWindowSpan = 1.0 / 24;
+    ReadingPath() : session(clock, [](int) { return QString(); }), page(nullptr, session, prompts) {
+        session.setRecorder(&recorder);
+        session.setSpans(1.0 / 24, 1.0 / 24, 30 * DateTime::kSecond);
     }
     void startRun(double start) {
-        page.m_timeStart = start;
-        page.m_timeEnd = start + page.m_viewWindowSpan;
-        page.m_running = true;
+        session.setTimeWindow(start, start + session.viewWindowSpan());
+        session.beginRecording();
     }
     QStringList ledTexts() const {
         QStringList texts;
@@ -53,7 +52,7 @@ protected:
     QList<double> lastValues() const {
         QList<double> values;
         for (int lamp = 1; lamp <= 5; ++lamp) {
-            auto* data = page.m_chart->series(lamp)->data().data();
+            auto* data = page.chart()->series(lamp)->data().data();
             values.append(data->isEmpty() ? -1 : (data->constEnd() - 1)->value);
         }
         return values;
@@ -62,6 +61,7 @@ protected:
     FakeClock clock;
     ScriptedPrompts prompts;
     FakeRecorder recorder;
+    TesterSession session;
     TesterPage page;
 };
 
@@ -70,7 +70,7 @@ protected:
 TEST_F(ReadingPath, DuringARunShowsPlotsAndRecordsTheSameLine) {
     clock.nowDays = at(10, 0, 1);
     startRun(at(10, 0, 0));
-    page.processReading("0834,0000,ABCD,0abc,1000");
+    session.processReading("0834,0000,ABCD,0abc,1000");
     EXPECT_EQ(ledTexts(), (QStringList{"2100", "0", "4.398E4", "2748", "4096"}));
     EXPECT_EQ(lastValues(), (QList<double>{2100, 0, 43981, 2748, 4096}));
     ASSERT_EQ(recorder.rows.size(), 1u);
@@ -80,37 +80,37 @@ TEST_F(ReadingPath, DuringARunShowsPlotsAndRecordsTheSameLine) {
 }
 
 TEST_F(ReadingPath, OutsideARunOnlyTheDisplaysChange) {
-    page.processReading("0834,0000,ABCD,0abc,1000");
+    session.processReading("0834,0000,ABCD,0abc,1000");
     EXPECT_EQ(ledTexts(), (QStringList{"2100", "0", "4.398E4", "2748", "4096"}));
-    EXPECT_EQ(page.m_chart->pointCount(1), 0);
+    EXPECT_EQ(page.chart()->pointCount(1), 0);
     EXPECT_TRUE(recorder.rows.empty());
-    EXPECT_EQ(page.m_chart->footText(), "00:00:00");
+    EXPECT_EQ(page.chart()->footText(), "00:00:00");
 }
 
 TEST_F(ReadingPath, ABadValueStopsTheLineAfterTheValuesBeforeIt) {
     startRun(at(10, 0, 0));
     clock.ticks = 5000;
-    page.processReading("0001,0002,00G3,0004,0005");
+    session.processReading("0001,0002,00G3,0004,0005");
     EXPECT_EQ(ledTexts(), (QStringList{"1", "2", "", "", ""}));
-    EXPECT_EQ(page.m_chart->pointCount(2), 1);
-    EXPECT_EQ(page.m_chart->pointCount(3), 0);
+    EXPECT_EQ(page.chart()->pointCount(2), 1);
+    EXPECT_EQ(page.chart()->pointCount(3), 0);
     EXPECT_TRUE(recorder.rows.empty());
-    EXPECT_EQ(page.m_chart->footText(), "00:00:00");
+    EXPECT_EQ(page.chart()->footText(), "00:00:00");
 }
 
 TEST_F(ReadingPath, ShortAndLongSplitsRecordOnlyWithFiveValues) {
     startRun(at(10, 0, 0));
-    page.processReading("12345678,12345678,123456");
+    session.processReading("12345678,12345678,123456");
     EXPECT_EQ(ledTexts(), (QStringList{"3.054E8", "3.054E8", "1.193E6", "", ""}));
-    EXPECT_EQ(page.m_chart->pointCount(3), 1);
+    EXPECT_EQ(page.chart()->pointCount(3), 1);
     EXPECT_TRUE(recorder.rows.empty());
 
-    page.processReading("1,2,3,4,5,6,7,8,9,A,B,CD");
+    session.processReading("1,2,3,4,5,6,7,8,9,A,B,CD");
     EXPECT_EQ(ledTexts(), (QStringList{"1", "2", "3", "4", "5"}));
     ASSERT_EQ(recorder.rows.size(), 1u);
     EXPECT_EQ(recorder.rows[0].texts[4], "5");
-    EXPECT_EQ(page.m_lineFields.size(), 12);
-    EXPECT_EQ(page.m_lineFields.last(), "205");
+    EXPECT_EQ(session.lastLineFields().size(), 12);
+    EXPECT_EQ(session.lastLineFields().last(), "205");
 }
 
 TEST_F(ReadingPath, AFailedRowKeepsTheValuesShownAndSkipsScrollAndFoot) {
@@ -118,36 +118,36 @@ TEST_F(ReadingPath, AFailedRowKeepsTheValuesShownAndSkipsScrollAndFoot) {
     recorder.fail = true;
     clock.nowDays = at(11, 0, 5);
     clock.ticks = 9000;
-    page.processReading("0834,0000,ABCD,0abc,1000");
+    session.processReading("0834,0000,ABCD,0abc,1000");
     EXPECT_EQ(ledTexts().first(), "2100");
-    EXPECT_EQ(page.m_chart->pointCount(1), 1);
-    EXPECT_DOUBLE_EQ(page.m_timeStart, at(10, 0, 0));
-    EXPECT_EQ(page.m_chart->footText(), "00:00:00");
+    EXPECT_EQ(page.chart()->pointCount(1), 1);
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0, 0));
+    EXPECT_EQ(page.chart()->footText(), "00:00:00");
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
 TEST_F(ReadingPath, TheWindowMovesOneScrollStepPerLine) {
     startRun(at(10, 0, 0));
     clock.nowDays = at(11, 0, 5);
-    page.processReading("0001,0002,0003,0004,0005");
-    EXPECT_NEAR(page.m_timeStart, at(10, 0, 30), 1e-9);
-    EXPECT_NEAR(page.m_timeEnd, at(11, 0, 30), 1e-9);
+    session.processReading("0001,0002,0003,0004,0005");
+    EXPECT_NEAR(session.timeStart(), at(10, 0, 30), 1e-9);
+    EXPECT_NEAR(session.timeEnd(), at(11, 0, 30), 1e-9);
     clock.nowDays = at(11, 2, 0);
-    page.processReading("0001,0002,0003,0004,0005");
-    EXPECT_NEAR(page.m_timeStart, at(10, 1, 0), 1e-9);
-    EXPECT_NEAR(page.m_timeEnd, at(11, 1, 0), 1e-9);
-    EXPECT_NEAR(page.m_chart->timeRange().lower, at(10, 1, 0), 1e-9);
+    session.processReading("0001,0002,0003,0004,0005");
+    EXPECT_NEAR(session.timeStart(), at(10, 1, 0), 1e-9);
+    EXPECT_NEAR(session.timeEnd(), at(11, 1, 0), 1e-9);
+    EXPECT_NEAR(page.chart()->timeRange().lower, at(10, 1, 0), 1e-9);
 }
 
 TEST_F(ReadingPath, TheFootCountsWholeSecondsOfTheRunClock) {
     startRun(at(10, 0, 0));
-    page.m_runStartTicks = 1999;
+    session.setRunStartTicks(1999);
     clock.ticks = 2001;
-    page.processReading("0001,0002,0003,0004,0005");
-    EXPECT_EQ(page.m_chart->footText(), "00:00:01");
+    session.processReading("0001,0002,0003,0004,0005");
+    EXPECT_EQ(page.chart()->footText(), "00:00:01");
     // A run clock far past 49.7 days of uptime does not wrap.
-    page.m_runStartTicks = 5'000'000'000ull;
-    clock.ticks = page.m_runStartTicks + 100ull * 3600 * 1000;
-    page.processReading("0001,0002,0003,0004,0005");
-    EXPECT_EQ(page.m_chart->footText(), "100:00:00");
+    session.setRunStartTicks(5'000'000'000ull);
+    clock.ticks = session.runStartTicks() + 100ull * 3600 * 1000;
+    session.processReading("0001,0002,0003,0004,0005");
+    EXPECT_EQ(page.chart()->footText(), "100:00:00");
 }

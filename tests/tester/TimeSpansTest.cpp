@@ -1,4 +1,4 @@
-#include "tester/TimeSpans.h"
+#include "session/TimeSpans.h"
 
 #include <gtest/gtest.h>
 

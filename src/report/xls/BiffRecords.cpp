@@ -1,6 +1,6 @@
 #include "report/xls/BiffRecords.h"
 
-#include "export/biff/BiffRecordTypes.h"
+#include "formats/biff/BiffRecordTypes.h"
 #include "util/KandeloError.h"
 
 namespace xls {

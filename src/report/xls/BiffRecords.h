@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/biff/BiffRecordBuffer.h"
+#include "formats/biff/BiffRecordBuffer.h"
 
 #include <QByteArray>
 #include <QString>

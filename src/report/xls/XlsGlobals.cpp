@@ -1,6 +1,6 @@
 #include "report/xls/XlsGlobals.h"
 
-#include "export/biff/BiffRecordTypes.h"
+#include "formats/biff/BiffRecordTypes.h"
 #include "util/KandeloError.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "export/biff/BiffRecordBuffer.h"
-#include "export/biff/BiffSharedStrings.h"
+#include "formats/biff/BiffRecordBuffer.h"
+#include "formats/biff/BiffSharedStrings.h"
 #include "report/ReferenceMover.h"
 #include "report/xls/BiffRecords.h"
 #include "report/xls/XlsFormula.h"

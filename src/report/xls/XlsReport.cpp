@@ -1,9 +1,9 @@
 #include "report/xls/XlsReport.h"
 
-#include "export/CompoundFileReader.h"
-#include "export/CompoundFileWriter.h"
-#include "export/TargetFile.h"
-#include "export/biff/BiffRecordTypes.h"
+#include "formats/CompoundFileReader.h"
+#include "formats/CompoundFileWriter.h"
+#include "formats/TargetFile.h"
+#include "formats/biff/BiffRecordTypes.h"
 #include "report/TemplateBinding.h"
 #include "report/xls/XlsGlobals.h"
 #include "report/xls/XlsSheetParts.h"

@@ -1,6 +1,6 @@
 #include "report/xls/XlsStrings.h"
 
-#include "export/biff/BiffRecordTypes.h"
+#include "formats/biff/BiffRecordTypes.h"
 #include "util/KandeloError.h"
 
 #include <algorithm>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "export/biff/BiffSharedStrings.h"
+#include "formats/biff/BiffSharedStrings.h"
 #include "report/xls/BiffRecords.h"
 
 #include <QString>

@@ -1,8 +1,8 @@
 #include "report/xls/XlsWorksheet.h"
 
-#include "export/biff/BiffCellTable.h"
-#include "export/biff/BiffRecordTypes.h"
-#include "report/CellAddress.h"
+#include "formats/CellAddress.h"
+#include "formats/biff/BiffCellTable.h"
+#include "formats/biff/BiffRecordTypes.h"
 #include "report/CellXml.h"
 #include "report/xls/XlsFormula.h"
 #include "report/xls/XlsSheetParts.h"

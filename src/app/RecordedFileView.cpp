@@ -1,0 +1,146 @@
+#include "app/RecordedFileView.h"
+
+#include "app/TesterPage.h"
+#include "datafile/DbConnection.h"
+#include "session/FileFollower.h"
+#include "session/TesterSession.h"
+#include "util/ErrorGuard.h"
+#include "util/Prompts.h"
+#include "widgets/BandChart.h"
+#include "widgets/FileViewStrip.h"
+
+#include <QLocale>
+
+namespace {
+constexpr int kReadRepaintMs = 250;
+} // namespace
+
+RecordedFileView::RecordedFileView(TesterPage& page, Prompts& prompts)
+    : QObject(&page), m_page(page), m_prompts(prompts) {
+    // Another file, or none: whatever this view was reading belongs to the file let go.
+    connect(page.session().connection(), &DbConnection::beforeDisconnect, this, &RecordedFileView::stop);
+    connect(page.fileStrip(), &FileViewStrip::cancelRequested, this,
+            [this] { guarded(m_prompts, [&] { cancel(); }); });
+}
+
+RecordedFileView::~RecordedFileView() {
+    // The page's widgets may be gone already; only the thread needs ending.
+    m_follower.reset();
+}
+
+void RecordedFileView::open(const QString& database, const DbCredentials& credentials, bool follow) {
+    stop();
+    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
+        m_page.chart()->clearSeries(lamp);
+    m_readDone = false;
+    m_follow = follow;
+    m_firstBatch = true;
+    m_readingsShown = 0;
+    m_painted.invalidate();
+    const int generation = ++m_generation;
+    m_follower =
+        std::make_unique<FileFollower>(database, credentials, m_page.session().lifeSettings(), follow);
+    FileFollower* follower = m_follower.get();
+    // Queued from the reading thread; the generation drops what an earlier open still sends.
+    const auto current = [this, generation] { return generation == m_generation; };
+    connect(follower, &FileFollower::batchRead, this, [this, current](const ReadingBatch& batch) {
+        if (current())
+            guarded(m_prompts, [&] { onBatch(batch); });
+    });
+    connect(follower, &FileFollower::readDone, this, [this, current] {
+        if (current())
+            guarded(m_prompts, [&] { onReadDone(); });
+    });
+    connect(follower, &FileFollower::readFailed, this, [this, current](const QString& message) {
+        if (current())
+            guarded(m_prompts, [&] { onReadFailed(message); });
+    });
+    connect(follower, &FileFollower::followStateChanged, this,
+            [this, current](bool reachable, const QString& problem) {
+                if (current())
+                    guarded(m_prompts, [&] { onFollowStateChanged(reachable, problem); });
+            });
+    m_page.fileStrip()->showProgress(0, 0);
+    TesterSession& session = m_page.session();
+    session.setTimeWindow(0, session.viewWindowSpan());
+    m_page.chart()->setTimeRange(session.timeStart(), session.timeEnd());
+    m_page.chart()->requestRepaint();
+    follower->start();
+}
+
+void RecordedFileView::stop() {
+    ++m_generation;
+    m_follower.reset();
+    m_page.fileStrip()->hideStrip();
+}
+
+void RecordedFileView::cancel() {
+    if (!isReading())
+        return;
+    stop();
+    emit cancelled();
+}
+
+void RecordedFileView::onBatch(const ReadingBatch& batch) {
+    // The next batch may be read while this one is drawn.
+    m_follower->batchTaken();
+    BandChart* chart = m_page.chart();
+    TesterSession& session = m_page.session();
+    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
+        chart->appendPoints(lamp, batch.times, batch.values[lamp - 1]);
+    m_readingsShown = batch.readingsDone;
+    session.takeLife(batch.life);
+    // The time axis starts at the earliest reading; it settles as rows out of time order come in.
+    if (!m_readDone && (m_firstBatch || chart->minX(1) < session.timeStart()) && chart->pointCount(1) > 0) {
+        session.setTimeWindow(chart->minX(1), chart->minX(1) + session.viewWindowSpan());
+        chart->setTimeRange(session.timeStart(), session.timeEnd());
+    }
+    m_firstBatch = false;
+    if (m_readDone) {
+        keepNewestInView();
+        showFollowing();
+        chart->requestRepaint();
+        return;
+    }
+    m_page.fileStrip()->showProgress(batch.percent, batch.readingsDone);
+    // Each redraw costs more the more the chart holds: during the read a few a second show it
+    // filling in, the last batch always.
+    if (!m_painted.isValid() || m_painted.elapsed() >= kReadRepaintMs || batch.percent == 100) {
+        m_painted.start();
+        chart->requestRepaint();
+    }
+}
+
+void RecordedFileView::onReadDone() {
+    m_readDone = true;
+    if (!m_follow) {
+        m_page.fileStrip()->hideStrip();
+        return;
+    }
+    keepNewestInView();
+    showFollowing();
+}
+
+void RecordedFileView::onReadFailed(const QString& message) {
+    stop();
+    m_prompts.errorBox(message);
+}
+
+void RecordedFileView::onFollowStateChanged(bool reachable, const QString& problem) {
+    if (reachable)
+        showFollowing();
+    else
+        m_page.fileStrip()->showState(
+            QStringLiteral("Viewing: server unreachable, trying again every second (%1)").arg(problem), true);
+}
+
+void RecordedFileView::showFollowing() {
+    m_page.fileStrip()->showState(QStringLiteral("Viewing: following the recording, %1 readings")
+                                      .arg(QLocale().toString(m_readingsShown)),
+                                  false);
+}
+
+void RecordedFileView::keepNewestInView() {
+    if (m_page.chart()->pointCount(1) > 0)
+        m_page.session().keepInView(m_page.chart()->maxX(1));
+}

@@ -1,0 +1,91 @@
+#include "cli/RecordConsole.h"
+
+#include "life/LampStateText.h"
+#include "session/JournalingRecorder.h"
+#include "session/TesterSession.h"
+#include "util/Clock.h"
+
+#include <QDateTime>
+
+namespace {
+// Operators and their scripts watch for these.
+const char* const kLampFailedAlarm = "ALARM lamp %1 failed";
+const char* const kSilenceAlarm = "ALARM instrument silent for more than %1 s";
+const char* const kStatusLine = "recorded %1, waiting %2, bad lines %3, lamps: %4";
+} // namespace
+
+RecordConsole::RecordConsole(TesterSession& session, JournalingRecorder& recorder, std::FILE* out)
+    : m_session(session), m_recorder(recorder), m_out(out), m_lastStatusTick(session.clock().tickCount()) {
+    connect(&session, &TesterSession::lifeChanged, this, &RecordConsole::onLifeChanged);
+    connect(&session, &TesterSession::alarmsChanged, this, &RecordConsole::onAlarmsChanged);
+    connect(&session, &TesterSession::failed, this, [this](const QString& message) { print(message); });
+}
+
+void RecordConsole::print(const QString& text) {
+    const QString stamp = QDateTime::currentDateTime().toString("yyyy-MM-dd hh:mm:ss");
+    std::fputs(QString("%1 %2\n").arg(stamp, text).toLocal8Bit().constData(), m_out);
+    std::fflush(m_out);
+}
+
+void RecordConsole::onLifeChanged() {
+    for (int channel = 1; channel <= LampLifeTracker::kLamps; ++channel) {
+        const LampState state = m_session.lampLife(channel).state;
+        if (state == LampState::Failed && m_states[channel - 1] != LampState::Failed)
+            print(QString(kLampFailedAlarm).arg(channel));
+        m_states[channel - 1] = state;
+    }
+}
+
+void RecordConsole::onAlarmsChanged() {
+    const PageAlarms& alarms = m_session.alarms();
+    const bool silent = alarms.isActive(PageAlarms::Kind::InstrumentSilent);
+    if (silent && !m_silenceShown)
+        print(QString(kSilenceAlarm).arg(m_session.lifeSettings().silence));
+    m_silenceShown = silent;
+    // Readings that could not be written to the journal (a full disk): said once, as the window's
+    // alarm is raised once.
+    const bool failing = alarms.isActive(PageAlarms::Kind::RecordingFailed);
+    if (failing && !m_failureShown)
+        print("ALARM " + alarms.text(PageAlarms::Kind::RecordingFailed));
+    m_failureShown = failing;
+}
+
+void RecordConsole::tick(int statusSeconds) {
+    const quint64 now = m_session.clock().tickCount();
+    const RecorderStatus status = m_recorder.status();
+    noticeReachability(status);
+    if (now - m_lastStatusTick >= static_cast<quint64>(statusSeconds) * 1000) {
+        m_lastStatusTick = now;
+        printStatus(status);
+    }
+}
+
+void RecordConsole::noticeReachability(const RecorderStatus& status) {
+    if (status.reachable == m_reachable)
+        return;
+    m_reachable = status.reachable;
+    print(m_reachable ? status.waitingNotice() : status.waitingNotice() + ": " + status.problem.simplified());
+}
+
+void RecordConsole::printStatus() {
+    const RecorderStatus status = m_recorder.status();
+    // The notice comes first, from the same look at the recorder, so a status line never
+    // contradicts the last notice, also in the line printed at the end of a run.
+    noticeReachability(status);
+    printStatus(status);
+}
+
+void RecordConsole::printStatus(const RecorderStatus& status) {
+    QStringList lamps;
+    for (int channel = 1; channel <= LampLifeTracker::kLamps; ++channel)
+        lamps << QString("%1 %2").arg(channel).arg(
+            LampStateText::stateWord(m_session.lampLife(channel).state));
+    QString line = QString(kStatusLine)
+                       .arg(status.recorded)
+                       .arg(status.waiting)
+                       .arg(m_session.badLines())
+                       .arg(lamps.join(", "));
+    if (!status.reachable)
+        line += ", server unreachable";
+    print(line);
+}

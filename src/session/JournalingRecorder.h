@@ -1,0 +1,87 @@
+#pragma once
+
+#include "datafile/DbCredentials.h"
+#include "session/JournalFile.h"
+#include "session/ReadingRecorder.h"
+
+#include <QString>
+#include <chrono>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <thread>
+
+// What a caller shows of a recorder: whether the data file answers, how many readings wait in the
+// journal for it, and how many it has taken.
+struct RecorderStatus {
+    bool reachable = true;
+    long waiting = 0;
+    long recorded = 0;
+    // Readings the file refused for their own sake (a value that does not fit): they are dropped,
+    // as the reading path drops a failing row.
+    long rejected = 0;
+    // The engine's last message while the file is out of reach; never holds a credential.
+    QString problem;
+
+    // What the window and kandelo-cli record say of the readings waiting: "server unreachable, N
+    // readings waiting" while the file is out of reach, "server reachable again, N readings
+    // waiting" once it answers.
+    QString waitingNotice() const;
+};
+
+// Records readings into a data file (local or on a server) so that none is lost when the file
+// cannot be reached. Each reading goes to the local journal first, on disk before appendReading
+// returns; a worker thread writes the journal to the file in order and empties it. While the file
+// is out of reach the readings stay in the journal, and the worker tries again at most once a
+// second, so the reading path never waits for the network. A journal left by a crash is found at
+// the next start and written first; readings it holds that reached the file before the crash are
+// recognised by their times and not written twice.
+class JournalingRecorder final : public ReadingRecorder {
+public:
+    using StatusCallback = std::function<void(const RecorderStatus&)>;
+    using RowsCallback = std::function<void(const std::vector<SignalRow>&)>;
+
+    static constexpr std::chrono::milliseconds kRetryInterval{1000};
+    // A server that does not answer holds up the worker no longer than this, so that stopping
+    // never waits long for the network.
+    static constexpr int kConnectTimeoutSeconds = 5;
+    // Readings written to the file in one transaction when many wait.
+    static constexpr long kBatchSize = 500;
+
+    // onStatus, when given, is called on the worker thread after every change of the status;
+    // onWritten, when given, on the worker thread with the rows of each commit, in order.
+    JournalingRecorder(const QString& dataFile, const DbCredentials& credentials, const QString& journalPath,
+                       StatusCallback onStatus = {}, RowsCallback onWritten = {});
+    // Stops the worker; what it has not written stays in the journal, and an empty journal goes.
+    ~JournalingRecorder() override;
+
+    // The journal of a data file in the program's data folder.
+    static QString journalPath(const QString& dataFolder, const QString& dataFile);
+
+    void appendReading(double time, const std::array<QString, 5>& valueTexts) override;
+    // Readings a journal from an earlier run held when this recorder started.
+    long waitingAtStart() const { return m_waitingAtStart; }
+    RecorderStatus status() const;
+    // Waits until nothing waits or timeout passes; true when nothing waits.
+    bool waitUntilWritten(std::chrono::milliseconds timeout);
+
+private:
+    void run();
+    // Writes the oldest waiting readings; false when the file could not be reached.
+    bool writeBatch(class DbConnection& connection, bool& checkWritten);
+    void setStatus(const std::function<void(RecorderStatus&)>& change);
+
+    const QString m_dataFile;
+    const DbCredentials m_credentials;
+    const StatusCallback m_onStatus;
+    const RowsCallback m_onWritten;
+    JournalFile m_journal;
+    long m_waitingAtStart = 0;
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    RecorderStatus m_status;
+    bool m_stopping = false;
+    std::chrono::steady_clock::time_point m_nextAttempt{};
+    std::thread m_worker;
+};

@@ -1,0 +1,425 @@
+#include "session/TesterSession.h"
+
+#include "acquisition/ReadingDecoder.h"
+#include "datafile/DataFileFormat.h"
+#include "datafile/DataFileName.h"
+#include "datafile/DataFileSchema.h"
+#include "datafile/DbConnection.h"
+#include "datafile/DbQuery.h"
+#include "datafile/DbTable.h"
+#include "datafile/ServerUnreachable.h"
+#include "life/LampStateText.h"
+#include "session/TableReadingRecorder.h"
+#include "util/Clock.h"
+#include "util/KandeloError.h"
+#include "util/StringHelpers.h"
+
+#include <QLocale>
+#include <QScopeGuard>
+#include <QTimer>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+// The lamps' states change slowly; they are looked at a few times a second, whatever the line rate.
+constexpr int kLifeRefreshMs = 250;
+
+// A line that breaks off inside the reading path; the values shown so far stay shown.
+struct LineAbandoned {};
+
+} // namespace
+
+TesterSession::TesterSession(const Clock& clock, SerialPort::DeviceResolver resolver, QObject* parent)
+    : QObject(parent), m_clock(clock) {
+    m_port = new SerialPort(m_clock, std::move(resolver), this);
+    m_port->setObjectName("serialPort");
+    connect(m_port, &SerialPort::dataAvailable, this, &TesterSession::takeInput);
+
+    m_connection = new DbConnection(this);
+    m_connection->setObjectName("dataFileConnection");
+    m_signalsTable = new DbTable(m_connection, this);
+    m_signalsTable->setObjectName("signalsTable");
+    m_lampsQuery = new DbQuery(m_connection, this);
+    m_lampsQuery->setObjectName("lampsQuery");
+    m_lampsQuery->setSql(DataFileFormat::kLampsQuerySql);
+    m_tableRecorder = std::make_unique<TableReadingRecorder>(*m_signalsTable);
+    m_recorder = m_tableRecorder.get();
+    connect(m_connection, &DbConnection::afterConnect, this, [this] { setStartable(m_recordable); });
+    connect(m_connection, &DbConnection::afterDisconnect, this, [this] { setStartable(false); });
+
+    m_lifeTimer = new QTimer(this);
+    m_lifeTimer->setInterval(kLifeRefreshMs);
+    connect(m_lifeTimer, &QTimer::timeout, this, &TesterSession::checkLife);
+}
+
+TesterSession::~TesterSession() = default;
+
+QStringList TesterSession::attachFile(const QString& path, const DbCredentials& credentials,
+                                      bool createTables) {
+    detachFile();
+    // What the session said of the server of its earlier file is no longer its concern.
+    setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
+    m_connection->setDatabase(path);
+    m_connection->setCredentials(credentials);
+    // Start waits for the file's tables to be checked, also when attaching fails half-way.
+    setRecordable(false);
+    m_connection->connectDatabase();
+    if (createTables)
+        DataFileFormat::createTables(*m_connection);
+    const QStringList problems = DataFileSchema::recordingProblems(*m_connection);
+    setRecordable(problems.isEmpty());
+    m_signalsTable->setTableName(DataFileFormat::kSignalsTable);
+    m_signalsTable->open();
+    resetLife();
+    emit fileChanged(DataFileName::displayForm(path));
+    return problems;
+}
+
+void TesterSession::detachFile() {
+    if (!m_connection->isConnected())
+        return;
+    m_signalsTable->close();
+    m_lampsQuery->close();
+    try {
+        m_connection->disconnectDatabase();
+    } catch (const ServerUnreachable&) {
+        // The attachment is gone all the same, and another file may be attached.
+    }
+}
+
+void TesterSession::reattachFile() {
+    detachFile();
+    m_connection->connectDatabase();
+    m_signalsTable->open();
+}
+
+void TesterSession::loadSerialNumbers() {
+    if (m_connection->tableNames("LAMPS").isEmpty())
+        return;
+    m_lampsQuery->open();
+    for (; !m_lampsQuery->eof(); m_lampsQuery->next()) {
+        const int channel =
+            m_lampsQuery->fieldIsNull("CHANNEL") ? 0 : m_lampsQuery->fieldAsInteger("CHANNEL");
+        // The engine pads serial numbers to ten characters; they are shown as typed.
+        if (channel >= 1 && channel <= kLamps)
+            setSerialNumber(channel, m_lampsQuery->fieldAsText("SN").trimmed());
+    }
+    m_lampsQuery->close();
+}
+
+void TesterSession::setRecordable(bool recordable) {
+    m_recordable = recordable;
+    setStartable(recordable && m_connection->isConnected());
+}
+
+void TesterSession::setStartable(bool startable) {
+    if (m_canStart == startable)
+        return;
+    m_canStart = startable;
+    emit startableChanged(startable);
+}
+
+void TesterSession::setSerialNumber(int lamp, const QString& text) {
+    if (m_serialNumbers[lamp - 1] == text)
+        return;
+    m_serialNumbers[lamp - 1] = text;
+    emit serialNumberChanged(lamp, text);
+}
+
+void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
+    const bool portWasOpen = m_port->isOpen();
+    if (!portWasOpen)
+        m_port->open();
+    auto undo = qScopeGuard([&] {
+        if (!portWasOpen)
+            m_port->close();
+    });
+    setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
+    m_newestPlotted = 0;
+    emit runCleared();
+    insertLampRows();
+    setRecorder(chooseRecorder ? chooseRecorder() : nullptr);
+    undo.dismiss();
+    beginRecording();
+}
+
+void TesterSession::insertLampRows() {
+    for (int lamp = 1; lamp <= kLamps; ++lamp) {
+        const auto insert = [&] {
+            DataFileFormat::insertLampRow(*m_connection, lamp, serialNumber(lamp), m_clock.now());
+        };
+        try {
+            insert();
+        } catch (const ServerUnreachable&) {
+            // The attachment may date from before an outage of the file's server: a fresh one
+            // tells whether the server answers now.
+            if (lamp != 1)
+                throw;
+            reattachFile();
+            insert();
+        }
+    }
+}
+
+void TesterSession::beginRecording() {
+    emit timeWindowMoved(true);
+    // Input that arrived during the start reaches the displays while the session is still stopped.
+    takeWaitingInput();
+    resetRecordingWatch();
+    m_failureAlarms.clear();
+    if (m_alarms.clear(PageAlarms::Kind::LampFailed))
+        showAlarms();
+    m_lineSeen = false;
+    m_lastLineTicks = m_clock.tickCount();
+    m_lifeTimer->start();
+    m_running = true;
+    m_runStartTicks = m_clock.tickCount();
+    emit runStateChanged(true);
+}
+
+void TesterSession::takeWaitingInput() {
+    if (m_port->isOpen())
+        m_port->announceArrived();
+}
+
+void TesterSession::stopRun() {
+    if (!m_running)
+        return;
+    m_running = false;
+    m_lifeTimer->stop();
+    checkLife();
+    emit runStateChanged(false);
+}
+
+void TesterSession::endQuietly() {
+    m_running = false;
+    m_lifeTimer->stop();
+    setRecorder(nullptr);
+}
+
+void TesterSession::setRecorder(ReadingRecorder* recorder) {
+    m_recorder = recorder ? recorder : m_tableRecorder.get();
+}
+
+void TesterSession::setTimeWindow(double start, double end) {
+    m_timeStart = start;
+    m_timeEnd = end;
+}
+
+void TesterSession::setSpans(double viewWindow, double step, double scroll) {
+    m_viewWindowSpan = viewWindow;
+    m_stepSpan = step;
+    m_scrollSpan = scroll;
+}
+
+void TesterSession::setViewWindowSpan(double span) {
+    m_viewWindowSpan = span;
+    m_timeEnd = m_timeStart + span;
+    emit timeWindowMoved(false);
+}
+
+void TesterSession::scrollTimeWindow() {
+    m_timeStart += m_scrollSpan;
+    m_timeEnd += m_scrollSpan;
+    emit timeWindowMoved(true);
+}
+
+void TesterSession::keepInView(double newest) {
+    if (newest <= m_timeEnd || m_scrollSpan <= 0)
+        return;
+    const double steps = std::ceil((newest - m_timeEnd) / m_scrollSpan);
+    m_timeStart += (steps - 1) * m_scrollSpan;
+    m_timeEnd += (steps - 1) * m_scrollSpan;
+    scrollTimeWindow();
+}
+
+void TesterSession::takeInput(quint16 count) {
+    bool lineEnded = false;
+    try {
+        for (int i = 0; i < count; ++i) {
+            char c;
+            try {
+                c = m_port->getChar();
+            } catch (const InputBufferEmpty&) {
+                m_assembler.discardPending();
+                continue;
+            }
+            if (m_assembler.feed(QChar::fromLatin1(c)) != LineAssembler::Result::LineEnded)
+                continue;
+            lineEnded = true;
+            // The line came when its carriage return did, however long the owner took to get here.
+            if (m_assembler.completedLine().isEmpty())
+                ++m_badLines;
+            else
+                processReading(m_assembler.completedLine(), m_port->lastArrival());
+        }
+    } catch (const std::exception& error) {
+        emit failed(errorMessage(error));
+    }
+    emit inputTaken(lineEnded);
+}
+
+void TesterSession::processReading(const QString& line) {
+    processReading(line, m_clock.now());
+}
+
+void TesterSession::processReading(const QString& line, double arrival) {
+    m_lineSeen = true;
+    try {
+        processReadingSteps(line, arrival);
+    } catch (...) {
+        // A bad line or a failed row is dropped without a message; what was shown stays shown.
+        m_assembler.discardPending();
+    }
+}
+
+void TesterSession::processReadingSteps(const QString& line, double time) {
+    splitDelimited(',', line, &m_lineFields);
+    const QChar decimalPoint = QLocale().decimalPoint().at(0);
+    ShownReading shown;
+    shown.time = time;
+    shown.plotted = m_running;
+    std::array<QString, kLamps> recordTexts;
+    LampLifeTracker::Values lifeValues;
+    bool whole = true;
+    for (int i = 0; i < m_lineFields.size(); ++i) {
+        const auto value = ReadingDecoder::decodeHex(m_lineFields[i]);
+        if (!value) {
+            whole = false;
+            break;
+        }
+        m_lineFields[i] = ReadingDecoder::valueText(*value, decimalPoint);
+        if (i < kLamps) {
+            recordTexts[i] = ReadingDecoder::valueText(*value, '.');
+            lifeValues[i] = *value;
+            shown.texts[i] = m_lineFields[i];
+            shown.values[i] = *value;
+            shown.lamps = i + 1;
+        }
+    }
+    if (shown.lamps > 0) {
+        if (m_running)
+            m_newestPlotted = std::max(m_newestPlotted, time);
+        emit readingShown(shown);
+    }
+    if (!whole) {
+        ++m_badLines;
+        throw LineAbandoned{};
+    }
+    if (!m_running)
+        return;
+    // A row needs all five values; a shorter line is shown and plotted but not recorded.
+    if (m_lineFields.size() < kLamps) {
+        ++m_badLines;
+        throw LineAbandoned{};
+    }
+    recordReading(time, recordTexts);
+    // Only what the file holds counts, so the session and a later look at the file agree.
+    m_lifeTracker.addReading(time, lifeValues);
+    m_lifeChanged = true;
+    if (m_newestPlotted > m_timeEnd)
+        scrollTimeWindow();
+    const auto elapsed =
+        static_cast<qint64>(m_clock.tickCount() / 1000) - static_cast<qint64>(m_runStartTicks / 1000);
+    emit elapsedChanged(formatElapsed(elapsed));
+}
+
+void TesterSession::recordReading(double time, const std::array<QString, kLamps>& valueTexts) {
+    try {
+        m_recorder->appendReading(time, valueTexts);
+    } catch (const std::exception& error) {
+        m_recordingWatch.rowFailed(errorMessage(error));
+        if (m_recordingWatch.updateAlarms(m_alarms))
+            showAlarms();
+        throw;
+    }
+    m_recordingWatch.rowRecorded();
+    if (m_recordingWatch.updateAlarms(m_alarms))
+        showAlarms();
+}
+
+void TesterSession::resetRecordingWatch() {
+    m_recordingWatch.rowRecorded();
+    if (m_recordingWatch.updateAlarms(m_alarms))
+        showAlarms();
+}
+
+void TesterSession::setLifeSettings(const LifeSettings& settings) {
+    m_lifeSettings = settings;
+    resetLife();
+}
+
+void TesterSession::resetLife() {
+    m_lifeTracker = LampLifeTracker(m_lifeSettings);
+    m_failureSeen.fill(false);
+    m_lifeChanged = false;
+    emit lifeChanged();
+}
+
+void TesterSession::takeLife(const LampLifeTracker& tracker) {
+    m_lifeTracker = tracker;
+    noteFailuresSeen();
+    emit lifeChanged();
+}
+
+void TesterSession::noteFailuresSeen() {
+    for (int lamp = 1; lamp <= kLamps; ++lamp)
+        m_failureSeen[lamp - 1] =
+            m_failureSeen[lamp - 1] || m_lifeTracker.lamp(lamp).state == LampState::Failed;
+}
+
+void TesterSession::checkLife() {
+    if (m_lifeChanged) {
+        m_lifeChanged = false;
+        announceFailures();
+        noteFailuresSeen();
+        emit lifeChanged();
+    }
+    checkSilence();
+}
+
+void TesterSession::announceFailures() {
+    bool added = false;
+    for (int lamp = 1; lamp <= kLamps; ++lamp) {
+        const LampLife life = m_lifeTracker.lamp(lamp);
+        if (life.state != LampState::Failed || m_failureSeen[lamp - 1])
+            continue;
+        m_failureSeen[lamp - 1] = true;
+        m_failureAlarms.append(LampStateText::failureAlarm(lamp, serialNumber(lamp), life));
+        added = true;
+    }
+    if (added && m_alarms.raise(PageAlarms::Kind::LampFailed, m_failureAlarms.join("; ")))
+        showAlarms();
+}
+
+void TesterSession::acknowledgeLampFailures() {
+    m_failureAlarms.clear();
+    if (m_alarms.clear(PageAlarms::Kind::LampFailed))
+        showAlarms();
+}
+
+void TesterSession::checkSilence() {
+    const quint64 now = m_clock.tickCount();
+    // The reading path only notes that a line came; the time is taken here, a few times a second.
+    if (m_lineSeen) {
+        m_lineSeen = false;
+        m_lastLineTicks = now;
+    }
+    const bool silent = m_running && now > m_lastLineTicks &&
+                        static_cast<double>(now - m_lastLineTicks) > m_lifeSettings.silence * 1000.0;
+    const bool changed = silent ? m_alarms.raise(PageAlarms::Kind::InstrumentSilent,
+                                                 LampStateText::silenceAlarm(m_lifeSettings.silence))
+                                : m_alarms.clear(PageAlarms::Kind::InstrumentSilent);
+    if (changed)
+        showAlarms();
+}
+
+void TesterSession::setAlarm(PageAlarms::Kind kind, const QString& text) {
+    if (text.isEmpty() ? m_alarms.clear(kind) : m_alarms.raise(kind, text))
+        showAlarms();
+}
+
+void TesterSession::showAlarms() {
+    emit alarmsChanged();
+}

@@ -1,0 +1,217 @@
+#pragma once
+
+#include "acquisition/LineAssembler.h"
+#include "acquisition/SerialPort.h"
+#include "life/LampLifeTracker.h"
+#include "session/PageAlarms.h"
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <array>
+#include <functional>
+#include <memory>
+
+class Clock;
+class DbConnection;
+class DbCredentials;
+class DbQuery;
+class DbTable;
+class QTimer;
+class ReadingRecorder;
+
+// What one line gave the displays: the values of the lamps from lamp 1 up to the first field that
+// could not be read, and whether a run plots them.
+struct ShownReading {
+    static constexpr int kLamps = 5;
+    int lamps = 0;
+    std::array<QString, kLamps> texts{}; // as the displays show them, in the locale's form
+    std::array<double, kLamps> values{};
+    double time = 0;
+    bool plotted = false;
+};
+
+// One tester without widgets: its serial port, the reading path from characters to recorded rows,
+// the data file it is attached to, the lamps' serial numbers and life, its alarms and its run with
+// the chart's time window. The window's tester page draws a session and forwards the operator's
+// actions; kandelo-cli record runs one without a display. Lives on one thread (the owner's); only
+// the port's reader has a thread of its own.
+class TesterSession : public QObject {
+    Q_OBJECT
+public:
+    static constexpr int kLamps = 5;
+    // Chooses where a run's readings go once its lamps' rows are stored; null: the file's readings
+    // table. May throw, and the start then fails.
+    using RecorderChoice = std::function<ReadingRecorder*()>;
+
+    TesterSession(const Clock& clock, SerialPort::DeviceResolver resolver, QObject* parent = nullptr);
+    ~TesterSession() override;
+
+    const Clock& clock() const { return m_clock; }
+    SerialPort* port() const { return m_port; }
+
+    // The data file.
+    DbConnection* connection() const { return m_connection; }
+    DbTable* signalsTable() const { return m_signalsTable; }
+    DbQuery* lampsQuery() const { return m_lampsQuery; }
+    // Attaches the file (the earlier one let go first); returns what keeps a run from being
+    // recorded into it, empty when nothing does. createTables: a new file gets its tables.
+    QStringList attachFile(const QString& path, const DbCredentials& credentials, bool createTables);
+    // Lets the file go; a server that went away since cannot end the attachment politely, which
+    // is no reason to keep it.
+    void detachFile();
+    // Attaches anew to the file, whose server went away and came back since.
+    void reattachFile();
+    // The serial numbers the file's lamps rows give, as the session's own.
+    void loadSerialNumbers();
+
+    // Start is possible: a file that can take a run's rows is attached. The window may switch it
+    // off while the file is only viewed.
+    bool canStart() const { return m_canStart; }
+    void setStartable(bool startable);
+
+    const QString& serialNumber(int lamp) const { return m_serialNumbers[lamp - 1]; }
+    void setSerialNumber(int lamp, const QString& text);
+
+    // The run.
+    bool isRunning() const { return m_running; }
+    // Opens the port when closed, sets the time window to begin now, stores the lamps' rows and
+    // records every reading from then on. A start that fails leaves the session stopped as it was,
+    // its port included.
+    void startRun(const RecorderChoice& chooseRecorder = {});
+    void stopRun();
+    // The program is closing: nothing more is recorded, and no run's end is announced.
+    void endQuietly();
+    // The part of a start after the lamps' rows: what arrived before is shown as before a run,
+    // then every reading is recorded. For a run without a data file (a benchmark, a test).
+    void beginRecording();
+    // Where readings go; null: the file's readings table.
+    void setRecorder(ReadingRecorder* recorder);
+    // When the run began, by the clock's ticks.
+    quint64 runStartTicks() const { return m_runStartTicks; }
+    void setRunStartTicks(quint64 ticks) { m_runStartTicks = ticks; }
+
+    // The chart's time window and the spans of View Window, Step and Scroll, in days.
+    double timeStart() const { return m_timeStart; }
+    double timeEnd() const { return m_timeEnd; }
+    double viewWindowSpan() const { return m_viewWindowSpan; }
+    double stepSpan() const { return m_stepSpan; }
+    double scrollSpan() const { return m_scrollSpan; }
+    void setTimeWindow(double start, double end);
+    // The three spans; the window stays where it is.
+    void setSpans(double viewWindow, double step, double scroll);
+    // The window keeps its start and takes the new span.
+    void setViewWindowSpan(double span);
+    void setStepSpan(double span) { m_stepSpan = span; }
+    void setScrollSpan(double span) { m_scrollSpan = span; }
+    // The window moves on by one Scroll span.
+    void scrollTimeWindow();
+    // The newest reading is brought into the window in whole Scroll steps, as a run does.
+    void keepInView(double newest);
+
+    // The reading path: a line that came at arrival, by the clock; without it, a line that came
+    // just now. A bad line is dropped silently; the values shown so far stay shown.
+    void processReading(const QString& line, double arrival);
+    void processReading(const QString& line);
+    // Takes count waiting characters from the port through the reading path; the port's
+    // dataAvailable calls it.
+    void takeInput(quint16 count);
+    const QString& pendingLine() const { return m_assembler.pending(); }
+    // Every field of the last line that was read whole, as the displays would show it.
+    const QStringList& lastLineFields() const { return m_lineFields; }
+    // Lines that could not be read whole, or too short to record during a run, since the session
+    // began.
+    long badLines() const { return m_badLines; }
+
+    // Lamp life, followed through the recorded readings.
+    void setLifeSettings(const LifeSettings& settings);
+    const LifeSettings& lifeSettings() const { return m_lifeSettings; }
+    const LampLifeTracker& lifeTracker() const { return m_lifeTracker; }
+    LampLife lampLife(int lamp) const { return m_lifeTracker.lamp(lamp); }
+    // Forgets what the lamps did: another file was attached.
+    void resetLife();
+    // What reading a file found; a lamp found failed here raises no alarm (it failed before this
+    // session watched it).
+    void takeLife(const LampLifeTracker& tracker);
+    // What the life timer does a few times a second during a run; tests call it directly.
+    void checkLife();
+    // The operator has seen the lamps that failed.
+    void acknowledgeLampFailures();
+
+    // Alarms.
+    const PageAlarms& alarms() const { return m_alarms; }
+    // Raises the alarm of that kind with text, or clears it when text is empty; for alarms whose
+    // cause lies outside the session, such as the server of its file.
+    void setAlarm(PageAlarms::Kind kind, const QString& text);
+    // A new run starts without the alarms of rows an earlier run lost.
+    void resetRecordingWatch();
+
+signals:
+    // A line's values for the displays (and, during a run, the chart).
+    void readingShown(const ShownReading& reading);
+    // The port's waiting characters were taken; lineEnded: they completed a line.
+    void inputTaken(bool lineEnded);
+    // The time window moved; byReading: a reading scrolled it, and the chart is to show it at once.
+    void timeWindowMoved(bool byReading);
+    // A run's readings start anew: the chart is cleared.
+    void runCleared();
+    void runStateChanged(bool running);
+    // The time since the run began, as the chart's foot shows it.
+    void elapsedChanged(const QString& text);
+    void alarmsChanged();
+    void lifeChanged();
+    void startableChanged(bool startable);
+    void serialNumberChanged(int lamp, const QString& text);
+    // A file was attached (its display name) or let go (empty).
+    void fileChanged(const QString& displayName);
+    // Something failed where nobody called: the front end shows it.
+    void failed(const QString& message);
+
+private:
+    void processReadingSteps(const QString& line, double time);
+    void recordReading(double time, const std::array<QString, kLamps>& valueTexts);
+    void insertLampRows();
+    void takeWaitingInput();
+    void showAlarms();
+    void announceFailures();
+    void noteFailuresSeen();
+    void checkSilence();
+    void setRecordable(bool recordable);
+
+    const Clock& m_clock;
+    SerialPort* m_port;
+    DbConnection* m_connection;
+    DbTable* m_signalsTable;
+    DbQuery* m_lampsQuery;
+    std::unique_ptr<ReadingRecorder> m_tableRecorder;
+    ReadingRecorder* m_recorder;
+
+    LineAssembler m_assembler;
+    QStringList m_lineFields;
+    long m_badLines = 0;
+    std::array<QString, kLamps> m_serialNumbers{};
+    bool m_recordable = true;
+    bool m_canStart = false;
+
+    bool m_running = false;
+    quint64 m_runStartTicks = 0;
+    double m_timeStart = 0;
+    double m_timeEnd = 0;
+    double m_viewWindowSpan = 0;
+    double m_stepSpan = 0;
+    double m_scrollSpan = 0;
+    // The newest time plotted in this run, which decides when the window scrolls.
+    double m_newestPlotted = 0;
+
+    PageAlarms m_alarms;
+    RecordingWatch m_recordingWatch;
+    LifeSettings m_lifeSettings;
+    LampLifeTracker m_lifeTracker;
+    QTimer* m_lifeTimer;
+    // Failures already shown or alarmed, so each raises its alarm once.
+    std::array<bool, kLamps> m_failureSeen{};
+    QStringList m_failureAlarms;
+    bool m_lifeChanged = false;
+    bool m_lineSeen = false;
+    quint64 m_lastLineTicks = 0;
+};

@@ -1,0 +1,373 @@
+#include "widgets/BandChart.h"
+
+#include "widgets/BandGraph.h"
+#include "widgets/ChartMouse.h"
+#include "widgets/DayTimeTicker.h"
+
+namespace {
+
+const QColor kBackground(70, 70, 70);
+const QColor kLampColors[BandChart::kLamps] = {Qt::red, Qt::blue, QColor(0, 255, 255), Qt::yellow,
+                                               QColor(0, 255, 64)};
+const QString kFontFamily = QStringLiteral("Verdana");
+constexpr int kRepaintIntervalMs = 100;
+
+void styleAxis(QCPAxis* axis) {
+    axis->setBasePen(QPen(Qt::white, 1));
+    axis->setTickPen(QPen(Qt::white, 1));
+    axis->setSubTickPen(QPen(Qt::white, 1));
+    axis->setTickLabelColor(Qt::white);
+    axis->setLabelColor(Qt::white);
+    axis->setTickLabelFont(QFont(kFontFamily, 8));
+    axis->setLabelFont(QFont(kFontFamily, 9, QFont::Bold));
+    axis->grid()->setPen(QPen(QColor(110, 110, 110), 1, Qt::DotLine));
+}
+
+} // namespace
+
+BandChart::BandChart(QWidget* parent) : QCustomPlot(parent), m_ticker(new DayTimeTicker) {
+    setBackground(kBackground);
+    setNoAntialiasingOnDrag(true);
+    setPlottingHint(QCP::phFastPolylines, true);
+    // The library's own dragging, wheel zoom and selection would fight the chart's own mouse.
+    setInteractions(QCP::Interactions());
+    setSelectionRectMode(QCP::srmNone);
+    buildBands();
+    buildTexts();
+    setAccessibleName("Chart of lamps 1 to 5 against time");
+    describe();
+    m_mouse = new ChartMouse(*this);
+    connect(m_mouse, &ChartMouse::zoomed, this, &BandChart::zoomed);
+    connect(m_mouse, &ChartMouse::zoomUndone, this, &BandChart::zoomUndone);
+    setTimeRange(0, 60);
+    m_repaintTimer.setSingleShot(true);
+    m_repaintTimer.setInterval(kRepaintIntervalMs);
+    connect(&m_repaintTimer, &QTimer::timeout, this, [this] { replot(QCustomPlot::rpQueuedReplot); });
+    // After the layout, so that the view's pixel columns are the ones about to be drawn.
+    connect(this, &QCustomPlot::afterLayout, this, &BandChart::refreshOlderViews);
+}
+
+BandChart::~BandChart() = default;
+
+void BandChart::buildBands() {
+    plotLayout()->clear();
+    plotLayout()->setRowSpacing(6);
+    auto* margins = new QCPMarginGroup(this);
+    for (int lamp = 1; lamp <= kLamps; ++lamp) {
+        auto* rect = new QCPAxisRect(this);
+        m_bands[lamp - 1] = rect;
+        plotLayout()->addElement(lamp, 0, rect);
+        rect->setBackground(kBackground);
+        rect->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+        rect->setMargins(QMargins(0, 4, 0, 4));
+        // Equal margins and equal stretch give every band the same height.
+        rect->setAutoMargins(QCP::msLeft | QCP::msRight);
+
+        QCPAxis* value = rect->axis(QCPAxis::atLeft);
+        styleAxis(value);
+        value->setRange(0, kValueMax);
+        value->setLabel(QString("Lamp %1").arg(lamp));
+        value->setLabelColor(kLampColors[lamp - 1]);
+
+        QCPAxis* time = rect->axis(QCPAxis::atBottom);
+        styleAxis(time);
+        time->setTicker(m_ticker);
+        time->setTickLabels(false);
+        connect(time, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &BandChart::followTimeRange);
+
+        // The lower edge of each upper band, as a fixed line.
+        if (lamp != kLamps) {
+            auto* edge = new QCPItemLine(this);
+            edge->setClipAxisRect(rect);
+            edge->setPen(QPen(kLampColors[lamp - 1], 1));
+            for (QCPItemPosition* end : {edge->start, edge->end}) {
+                end->setAxes(time, value);
+                end->setAxisRect(rect);
+                end->setTypeX(QCPItemPosition::ptAxisRectRatio);
+                end->setTypeY(QCPItemPosition::ptPlotCoords);
+            }
+            edge->start->setCoords(0, 0);
+            edge->end->setCoords(1, 0);
+        }
+
+        auto* graph = new BandGraph(time, value);
+        graph->setName(QString("Lamp %1").arg(lamp));
+        graph->setPen(QPen(kLampColors[lamp - 1], 1));
+        graph->setLineStyle(QCPGraph::lsLine);
+        graph->setAdaptiveSampling(true);
+        m_series[lamp - 1] = graph;
+    }
+    buildTimeStrip(margins);
+    plotLayout()->setRowStretchFactor(0, 0.001);
+}
+
+void BandChart::buildTimeStrip(QCPMarginGroup* margins) {
+    // An axis rect of no height whose bottom margin holds the time labels and the axis title.
+    m_timeStrip = new QCPAxisRect(this);
+    plotLayout()->addElement(kLamps + 1, 0, m_timeStrip);
+    plotLayout()->setRowStretchFactor(kLamps + 1, 0.001);
+    m_timeStrip->setBackground(kBackground);
+    m_timeStrip->setMinimumSize(0, 0);
+    m_timeStrip->setMarginGroup(QCP::msLeft | QCP::msRight, margins);
+    m_timeStrip->setMargins(QMargins(0, 0, 0, 0));
+    m_timeStrip->setAutoMargins(QCP::msLeft | QCP::msRight | QCP::msBottom);
+    m_timeStrip->axis(QCPAxis::atLeft)->setVisible(false);
+    QCPAxis* time = m_timeStrip->axis(QCPAxis::atBottom);
+    styleAxis(time);
+    time->grid()->setVisible(false);
+    time->setTicker(m_ticker);
+    time->setTickLabelRotation(90);
+    time->setLabel("Time");
+    connect(time, qOverload<const QCPRange&>(&QCPAxis::rangeChanged), this, &BandChart::followTimeRange);
+}
+
+void BandChart::buildTexts() {
+    m_title = new QCPTextElement(this, QString(), QFont(kFontFamily, 9));
+    m_title->setTextColor(Qt::white);
+    plotLayout()->addElement(0, 0, m_title);
+
+    auto* bottom = new QCPLayoutGrid;
+    plotLayout()->addElement(kLamps + 2, 0, bottom);
+    plotLayout()->setRowStretchFactor(kLamps + 2, 0.001);
+    QFont footFont(kFontFamily);
+    footFont.setPixelSize(16);
+    footFont.setBold(true);
+    footFont.setItalic(true);
+    m_foot = new QCPTextElement(this, "00:00:00", footFont);
+    m_foot->setTextColor(QColor(255, 15, 15));
+    m_foot->setTextFlags(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont noteFont(kFontFamily, 8);
+    noteFont.setBold(true);
+    noteFont.setItalic(true);
+    noteFont.setUnderline(true);
+    m_annotation = new QCPTextElement(this, "Click and drag bottom axis to scroll left or right ", noteFont);
+    m_annotation->setTextColor(Qt::white);
+    m_annotation->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+    bottom->addElement(0, 0, m_foot);
+    bottom->addElement(0, 1, m_annotation);
+}
+
+QCPGraph* BandChart::series(int lamp) const {
+    return m_series[lamp - 1];
+}
+
+QList<QCPAxis*> BandChart::customAxes() const {
+    return {lampAxis(4), lampAxis(3), lampAxis(2), lampAxis(1)};
+}
+
+void BandChart::addPoint(int lamp, double x, double y) {
+    const int i = lamp - 1;
+    takeReading(i, x, y);
+    m_series[i]->addData(x, y);
+    if (static_cast<int>(m_readings[i].recent.size()) >= m_recentLimit)
+        foldOldest(i);
+}
+
+void BandChart::takeReading(int i, double x, double y) {
+    LampReadings& readings = m_readings[i];
+    if (readings.count == 0) {
+        m_maxX[i] = x;
+        m_minX[i] = x;
+    } else {
+        m_maxX[i] = std::max(m_maxX[i], x);
+        m_minX[i] = std::min(m_minX[i], x);
+    }
+    if (!readings.recent.empty() && x < readings.recent.back().key)
+        readings.recentOrdered = false;
+    readings.recent.push_back({x, y});
+    ++readings.count;
+}
+
+void BandChart::appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys) {
+    const int i = lamp - 1;
+    // In slices no larger than the newest readings kept, so that a whole file handed over at
+    // once never stands in memory twice.
+    const qsizetype slice = std::max(m_recentLimit / 2, 1);
+    for (qsizetype from = 0; from < xs.size(); from += slice) {
+        const qsizetype to = std::min(xs.size(), from + slice);
+        for (qsizetype n = from; n < to; ++n)
+            takeReading(i, xs[n], ys[n]);
+        const QVector<double> sliceXs = xs.mid(from, to - from);
+        const bool ordered = std::is_sorted(sliceXs.cbegin(), sliceXs.cend());
+        m_series[i]->addData(sliceXs, ys.mid(from, to - from), ordered);
+        while (static_cast<int>(m_readings[i].recent.size()) >= m_recentLimit)
+            foldOldest(i);
+    }
+}
+
+void BandChart::foldOldest(int i) {
+    LampReadings& readings = m_readings[i];
+    auto earlier = [](const ReadingPoint& a, const ReadingPoint& b) { return a.key < b.key; };
+    if (!readings.recentOrdered) {
+        std::stable_sort(readings.recent.begin(), readings.recent.end(), earlier);
+        readings.recentOrdered = true;
+    }
+    const auto half = readings.recent.begin() + static_cast<std::ptrdiff_t>(readings.recent.size() / 2);
+    if (!readings.older)
+        readings.older = std::make_unique<ReadingSummary>(m_summaryLimits);
+    readings.older->fold(std::vector<ReadingPoint>(readings.recent.begin(), half));
+    readings.recent.erase(readings.recent.begin(), half);
+    // The folded readings leave the line now; the next repaint draws them from the summary.
+    refillSeries(i);
+}
+
+void BandChart::refillSeries(int i) {
+    const LampReadings& readings = m_readings[i];
+    QVector<QCPGraphData> points;
+    points.reserve(static_cast<qsizetype>(readings.olderView.size() + readings.recent.size()));
+    for (const ReadingPoint& p : readings.olderView)
+        points.append(QCPGraphData(p.key, p.value));
+    for (const ReadingPoint& p : readings.recent)
+        points.append(QCPGraphData(p.key, p.value));
+    const bool ordered = std::is_sorted(points.cbegin(), points.cend(), qcpLessThanSortKey<QCPGraphData>);
+    m_series[i]->data()->set(points, ordered);
+}
+
+ReadingSummary::ViewGrid BandChart::viewGrid() const {
+    const QCPAxis* time = band(1)->axis(QCPAxis::atBottom);
+    const QCPRange range = time->range();
+    ReadingSummary::ViewGrid grid;
+    grid.lower = range.lower;
+    grid.upper = range.upper;
+    grid.lowerPixel = time->coordToPixel(range.lower);
+    grid.pixelsPerKey =
+        range.size() > 0 ? (time->coordToPixel(range.upper) - grid.lowerPixel) / range.size() : 0;
+    return grid;
+}
+
+void BandChart::refreshOlderViews() {
+    const ReadingSummary::ViewGrid grid = viewGrid();
+    for (int i = 0; i < kLamps; ++i) {
+        LampReadings& readings = m_readings[i];
+        if (!readings.older ||
+            (readings.olderViewGrid == grid && readings.olderViewGeneration == readings.older->generation()))
+            continue;
+        readings.olderView = readings.older->viewPoints(grid);
+        readings.olderViewGrid = grid;
+        readings.olderViewGeneration = readings.older->generation();
+        refillSeries(i);
+    }
+}
+
+qint64 BandChart::heldPoints(int lamp) const {
+    const LampReadings& readings = m_readings[lamp - 1];
+    // A bucket keeps four readings.
+    constexpr qint64 kPointsPerBucket = 4;
+    return static_cast<qint64>(readings.recent.size() + readings.olderView.size()) +
+           series(lamp)->dataCount() +
+           (readings.older ? kPointsPerBucket * readings.older->bucketCount() : 0);
+}
+
+void BandChart::setSummaryLimits(int recentReadings, const ReadingSummary::Limits& limits) {
+    m_recentLimit = std::max(recentReadings, 2);
+    m_summaryLimits = limits;
+}
+
+QString BandChart::cacheFileName(int lamp) const {
+    const LampReadings& readings = m_readings[lamp - 1];
+    return readings.older ? readings.older->cacheFileName() : QString();
+}
+
+void BandChart::clearSeries(int lamp) {
+    m_series[lamp - 1]->data()->clear();
+    m_readings[lamp - 1] = LampReadings();
+    m_maxX[lamp - 1] = 0;
+    m_minX[lamp - 1] = 0;
+}
+
+void BandChart::setTimeRange(double a, double b) {
+    setAxisRange(timeAxis(), a, b);
+}
+
+void BandChart::setAxisRange(QCPAxis* axis, double a, double b) {
+    axis->setRange(std::min(a, b), std::max(a, b));
+}
+
+void BandChart::followTimeRange(const QCPRange& range) {
+    if (m_syncing)
+        return;
+    m_syncing = true;
+    for (QCPAxisRect* rect : m_bands)
+        rect->axis(QCPAxis::atBottom)->setRange(range);
+    m_timeStrip->axis(QCPAxis::atBottom)->setRange(range);
+    m_syncing = false;
+}
+
+void BandChart::setTimeStep(double days) {
+    m_ticker->setStep(days);
+}
+
+double BandChart::timeStep() const {
+    return m_ticker->step();
+}
+
+void BandChart::setValueRange(int lamp, double a, double b) {
+    setAxisRange(lampAxis(lamp), a, b);
+}
+
+ZoomRule::AxisScale BandChart::scaleOf(const QCPAxis* axis) const {
+    const QCPRange range = axis->range();
+    return {axis->coordToPixel(range.upper), axis->coordToPixel(range.lower), range.lower, range.upper};
+}
+
+QRect BandChart::plotArea() const {
+    return band(1)->rect().united(band(kLamps)->rect());
+}
+
+QRect BandChart::timeAxisArea() const {
+    const QRect strip = m_timeStrip->rect();
+    return QRect(QPoint(strip.left(), strip.top()), QPoint(strip.right(), m_timeStrip->outerRect().bottom()));
+}
+
+void BandChart::setTitleText(const QString& text) {
+    m_title->setText(text);
+    describe();
+}
+
+void BandChart::describe() {
+    // The foot is rewritten with every reading but changes once a second; only a change is
+    // announced.
+    const QString description = titleText() + "\n" + footText();
+    if (accessibleDescription() != description)
+        setAccessibleDescription(description);
+}
+
+QString BandChart::titleText() const {
+    return m_title->text();
+}
+
+void BandChart::setFootText(const QString& text) {
+    m_foot->setText(text);
+    describe();
+}
+
+QString BandChart::footText() const {
+    return m_foot->text();
+}
+
+void BandChart::setDrawAllPoints(bool drawAll) {
+    m_drawAll = drawAll;
+    for (BandGraph* graph : m_series)
+        graph->setDrawAllPoints(drawAll);
+}
+
+QRect BandChart::bandRect(int lamp) const {
+    return band(lamp)->rect();
+}
+
+void BandChart::resizeEvent(QResizeEvent* event) {
+    // A rotated "hh:mm" label needs about this many pixels across.
+    constexpr int kLabelPitch = 18;
+    m_ticker->setMaxTicks(width() / kLabelPitch);
+    QCustomPlot::resizeEvent(event);
+}
+
+void BandChart::requestRepaint() {
+    if (!m_repaintTimer.isActive())
+        m_repaintTimer.start();
+}
+
+void BandChart::repaintNow() {
+    m_repaintTimer.stop();
+    replot(QCustomPlot::rpImmediateRefresh);
+}

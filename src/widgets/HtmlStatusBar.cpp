@@ -1,0 +1,46 @@
+#include "widgets/HtmlStatusBar.h"
+
+#include <QLabel>
+#include <QRegularExpression>
+
+HtmlStatusBar::HtmlStatusBar(QWidget* parent)
+    : QStatusBar(parent), m_panel(new QLabel(this)), m_alarm(new QLabel(this)) {
+    m_panel->setTextFormat(Qt::RichText);
+    // The panel takes the bar's width but never holds the window wider than the operator wants.
+    m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
+    m_panel->setObjectName("StatusPanel0");
+    addWidget(m_panel, 1);
+    m_alarm->setObjectName("alarmText");
+    m_alarm->setTextFormat(Qt::PlainText);
+    m_alarm->setStyleSheet("QLabel { color: rgb(200, 0, 0); font-weight: bold; }");
+    m_alarm->setAccessibleName("Alarms");
+    m_alarm->hide();
+    addPermanentWidget(m_alarm);
+    setFixedHeight(25);
+    setSizeGripEnabled(false);
+}
+
+void HtmlStatusBar::setPanelText(const QString& markup) {
+    m_markup = markup;
+    m_panel->setText(toRichText(markup));
+}
+
+void HtmlStatusBar::setAlarmText(const QString& text) {
+    m_alarm->setText(text);
+    m_alarm->setVisible(!text.isEmpty());
+}
+
+QString HtmlStatusBar::alarmText() const {
+    return m_alarm->text();
+}
+
+QString HtmlStatusBar::toRichText(const QString& markup) {
+    QString text = markup;
+    static const QRegularExpression colorName(R"re(COLOR\s*=\s*"cl(\w+)")re",
+                                              QRegularExpression::CaseInsensitiveOption);
+    text.replace(colorName, R"(color="\1")");
+    static const QRegularExpression size(R"re(<FONT([^>]*)SIZE\s*=\s*"(\d+)")re",
+                                         QRegularExpression::CaseInsensitiveOption);
+    text.replace(size, R"(<font\1style="font-size:\2pt")");
+    return text;
+}
