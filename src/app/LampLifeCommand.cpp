@@ -3,12 +3,13 @@
 #include "app/MainWindow.h"
 #include "app/TesterPage.h"
 #include "datafile/DbConnection.h"
+#include "session/Lab.h"
 #include "session/TesterSession.h"
 #include "util/IniFile.h"
 
 void MainWindow::showLampLife() {
     const IniFile config(configFileName());
-    auto* window = new LifeWindow(this, m_prompts, m_reportSettings.life,
+    auto* window = new LifeWindow(this, m_prompts, m_lab->jobPool(), m_reportSettings.life,
                                   DbCredentials::fromSettings(&config), m_docDataPath);
     window->setAttribute(Qt::WA_DeleteOnClose);
     window->show();

@@ -23,7 +23,6 @@
 #include <QPushButton>
 #include <QSplitter>
 #include <QTableWidget>
-#include <QThread>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <qcustomplot.h>
@@ -31,10 +30,11 @@
 #include <algorithm>
 #include <cmath>
 
-LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, const LifeSettings& settings,
+LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, const LifeSettings& settings,
                        const DbCredentials& credentials, const QString& dataFolder)
     : QWidget(parent, Qt::Window), m_prompts(prompts), m_settings(settings), m_credentials(credentials),
-      m_dataFolder(dataFolder) {
+      m_dataFolder(dataFolder), m_job(pool) {
+    connect(&m_job, &BackgroundJob::finished, this, [this] { guarded(m_prompts, [&] { onFileRead(); }); });
     setObjectName("lifeWindow");
     setWindowTitle("Lamp Life");
     resize(900, 640);
@@ -101,13 +101,9 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, const LifeSettings& se
 }
 
 LifeWindow::~LifeWindow() {
-    if (m_reader) {
-        // A file of millions of readings would otherwise keep the closing window waiting.
-        m_readProgress->cancel();
-        m_reader->disconnect(this);
-        m_reader->wait();
-        delete m_reader;
-    }
+    // A file of millions of readings would otherwise keep the closing window waiting.
+    m_job.disconnect(this);
+    m_job.cancel();
 }
 
 void LifeWindow::chooseFile() {
@@ -124,7 +120,7 @@ void LifeWindow::addFile(const QString& path) {
     if (m_files.contains(file) || m_queue.contains(file))
         return;
     m_queue.append(file);
-    if (!m_reader)
+    if (m_readingFile.isEmpty())
         readNext();
 }
 
@@ -142,59 +138,52 @@ void LifeWindow::readNext() {
     m_progress->show();
     m_cancelButton->setEnabled(true);
     m_cancelButton->show();
-    m_result = ReadResult();
-    m_readProgress = std::make_unique<WorkProgress>();
+    m_readLamps.clear();
+    m_job.start([this, path, settings = m_settings, credentials = m_credentials](WorkProgress& progress) {
+        // Only m_readLamps and the progress are touched here; the window reads the lamps once the
+        // job has finished.
+        DbConnection connection;
+        connection.setDatabase(path);
+        connection.setCredentials(credentials);
+        connection.connectDatabase();
+        DataFileLife::requireDataFile(connection);
+        progress.setTotal(DataFileLife::readingCount(connection));
+        m_readLamps = DataFileLife::readLamps(connection, settings, &progress);
+    });
     showReadingProgress();
     m_progressTimer->start();
-    m_reader = QThread::create(
-        [this, path, settings = m_settings, credentials = m_credentials, progress = m_readProgress.get()] {
-            // Only m_result and the progress are touched here; the window reads the result once the
-            // thread has finished.
-            try {
-                DbConnection connection;
-                connection.setDatabase(path);
-                connection.setCredentials(credentials);
-                connection.connectDatabase();
-                DataFileLife::requireDataFile(connection);
-                progress->setTotal(DataFileLife::readingCount(connection));
-                m_result.lamps = DataFileLife::readLamps(connection, settings, progress);
-            } catch (const WorkCancelled&) {
-                m_result.cancelled = true;
-            } catch (const std::exception& error) {
-                m_result.error = errorMessage(error);
-            }
-        });
-    connect(m_reader, &QThread::finished, this, [this, path] {
-        guarded(m_prompts, [&] {
-            m_reader->deleteLater();
-            m_reader = nullptr;
-            if (m_result.error.isEmpty() && !m_result.cancelled) {
-                m_files.append(path);
-                m_lamps.insert(m_lamps.end(), m_result.lamps.begin(), m_result.lamps.end());
-                showLamps();
-            }
-            const QString error = m_result.error;
-            readNext();
-            emit lampsShown();
-            if (!error.isEmpty())
-                m_prompts.errorBox(error);
-        });
-    });
-    m_reader->start();
+}
+
+void LifeWindow::onFileRead() {
+    const QString path = std::exchange(m_readingFile, QString());
+    QString error;
+    try {
+        m_job.rethrowFailure();
+    } catch (const std::exception& failure) {
+        error = errorMessage(failure);
+    }
+    if (m_job.outcome() == BackgroundJob::Outcome::Completed) {
+        m_files.append(path);
+        m_lamps.insert(m_lamps.end(), m_readLamps.begin(), m_readLamps.end());
+        showLamps();
+    }
+    readNext();
+    emit lampsShown();
+    if (!error.isEmpty())
+        m_prompts.errorBox(error);
 }
 
 void LifeWindow::cancelReading() {
     m_queue.clear();
-    if (m_readProgress)
-        m_readProgress->cancel();
+    m_job.cancel();
     m_cancelButton->setEnabled(false);
 }
 
 void LifeWindow::showReadingProgress() {
-    if (!m_readProgress)
+    if (m_readingFile.isEmpty())
         return;
-    const qint64 total = m_readProgress->total();
-    const qint64 done = m_readProgress->done();
+    const qint64 total = m_job.progress().total();
+    const qint64 done = m_job.progress().done();
     m_progress->setValue(total > 0 ? int(std::clamp<qint64>(done * 100 / total, 0, 100)) : 0);
     m_progress->setFormat(QStringLiteral("%1: %p%, %2 readings")
                               .arg(QFileInfo(m_readingFile).fileName(), QLocale().toString(done)));

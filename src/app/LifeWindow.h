@@ -3,6 +3,7 @@
 #include "datafile/DbCredentials.h"
 #include "life/DataFileLife.h"
 #include "life/LifeSettings.h"
+#include "session/BackgroundJob.h"
 
 #include <QStringList>
 #include <QWidget>
@@ -16,7 +17,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 class QTableWidget;
-class QThread;
+class QThreadPool;
 class QTimer;
 class WorkProgress;
 
@@ -28,7 +29,7 @@ class LifeWindow : public QWidget {
     Q_OBJECT
 public:
     // dataFolder: where the file question starts, with a trailing separator.
-    LifeWindow(QWidget* parent, Prompts& prompts, const LifeSettings& settings,
+    LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, const LifeSettings& settings,
                const DbCredentials& credentials, const QString& dataFolder);
     ~LifeWindow() override;
 
@@ -39,7 +40,7 @@ public:
     void copyTable();
     void saveCsv();
 
-    bool reading() const { return m_reader != nullptr; }
+    bool reading() const { return !m_readingFile.isEmpty(); }
     const std::vector<FileLamp>& lamps() const { return m_lamps; }
     const std::optional<WeibullEstimate>& fit() const { return m_fit; }
 
@@ -66,11 +67,6 @@ private:
     QPushButton* m_saveButton = nullptr;
     QProgressBar* m_progress = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    struct ReadResult {
-        std::vector<FileLamp> lamps;
-        QString error;
-        bool cancelled = false;
-    };
     void cancelReading();
     void showReadingProgress();
     void readNext();
@@ -85,11 +81,12 @@ private:
     QString m_dataFolder;
     QStringList m_queue;
     QStringList m_files;
-    QThread* m_reader = nullptr;
     QString m_readingFile;
-    std::unique_ptr<WorkProgress> m_readProgress; // of the file being read
     QTimer* m_progressTimer = nullptr;
-    ReadResult m_result;
+    // The lamps of the file being read; written by the job, read once it has finished.
+    std::vector<FileLamp> m_readLamps;
+    // Last: the reading ends before anything it writes to goes.
+    BackgroundJob m_job;
     std::vector<FileLamp> m_lamps;
     std::optional<WeibullEstimate> m_fit;
 };

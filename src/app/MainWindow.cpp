@@ -5,6 +5,7 @@
 #include "acquisition/UdevSerialTtys.h"
 #include "acquisition/UsbMonitor.h"
 #include "app/CommunicationCommand.h"
+#include "app/LongCommand.h"
 #include "app/TesterPage.h"
 #include "app/TesterPageView.h"
 #include "datafile/DataFileFormat.h"
@@ -93,6 +94,8 @@ MainWindow::MainWindow(const QString& programFile, const QStringList& parameters
 }
 
 MainWindow::~MainWindow() {
+    // A long command's work ends before anything it was given goes.
+    m_longCommand.reset();
     releasePages();
     // The pages draw sessions of the lab: they go first.
     delete m_pageStack;
@@ -185,6 +188,8 @@ void MainWindow::startUp(const QStringList& parameters) {
     }
     createPortServices();
     setUpLab();
+    m_longCommand = std::make_unique<LongCommand>(this, m_lab->jobPool(), m_prompts);
+    connect(m_longCommand.get(), &LongCommand::ended, this, &MainWindow::updateCommandStates);
     m_report = std::make_unique<TemplateReport>(folders.templates);
     const IniFile config(configFileName());
     m_reportSettings = ReportSettings::fromConfig(config);
@@ -253,6 +258,7 @@ void MainWindow::addTesterPage() {
     connect(page->startButton(), &QPushButton::clicked, this,
             [this, page] { guarded(m_prompts, [&] { toggleRun(page); }); });
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);
+    connect(&session, &TesterSession::runStateChanged, this, &MainWindow::updateCommandStates);
     page->sidePanel()->setSettingsFile(configFileName());
     if (m_shown)
         page->sidePanel()->loadLayout();
@@ -265,7 +271,7 @@ void MainWindow::addTesterPage() {
 
 void MainWindow::addTester() {
     addTesterPage();
-    updatePageCommands();
+    updateCommandStates();
 }
 
 int MainWindow::testerCount() const {
@@ -282,7 +288,7 @@ TesterPage* MainWindow::activeTester() const {
 
 void MainWindow::onTabChanged(int index) {
     m_pageStack->setCurrentIndex(index);
-    updatePageCommands();
+    updateCommandStates();
 }
 
 void MainWindow::loadTesterSettings(int n) {
@@ -312,18 +318,18 @@ void MainWindow::saveTesterSettings(int n, IniFile& configFile) {
 }
 
 void MainWindow::updateFileMenu() {
+    updateCommandStates();
+    // The two commands that write the active page's own file need one.
     TesterPage* page = activeTester();
-    const bool enabled = page != nullptr && !page->session().connection()->database().isEmpty() &&
-                         !page->session().isRunning();
-    m_saveAsAction->setEnabled(enabled);
-    m_exportTemplateAction->setEnabled(enabled);
-    updatePageCommands();
+    const bool hasFile = page != nullptr && !page->session().connection()->database().isEmpty();
+    m_saveAsAction->setEnabled(m_saveAsAction->isEnabled() && hasFile);
+    m_exportTemplateAction->setEnabled(m_exportTemplateAction->isEnabled() && hasFile);
 }
 
 void MainWindow::updateToolsMenu() {
     TesterPage* page = activeTester();
     m_unhidePanelAction->setEnabled(page != nullptr && page->sidePanel()->isPanelHidden(0));
-    updatePageCommands();
+    updateCommandStates();
 }
 
 void MainWindow::unhidePanels() {

@@ -4,6 +4,7 @@
 #include "report/ReportSettings.h"
 
 #include <QMainWindow>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -19,6 +20,8 @@ class TesterView;
 class UsbMonitor;
 class Prompts;
 class Lab;
+class LongCommand;
+class WorkProgress;
 class ReadingRecorder;
 struct RecorderStatus;
 struct SignalRow;
@@ -108,7 +111,25 @@ public:
     void stopRun(TesterPage* page);
     // The testers' sessions and the journals of files on servers.
     Lab& lab() const { return *m_lab; }
-    void updateActionStates(bool enabled, TesterPage* page);
+    // Which commands can be used now, decided from what runs: the active page's run and a long
+    // command. The commands act on the active page, so one that runs keeps them away; a long
+    // command keeps away every command and every page's lists.
+    void updateCommandStates();
+    // A long command (Export, Save As, the template report) is under way: asking its questions,
+    // working or ending.
+    bool longCommandRunning() const;
+
+    // Held by a long command from its first question to its end; the commands' states follow.
+    class CommandUnderWay {
+    public:
+        explicit CommandUnderWay(MainWindow& window);
+        ~CommandUnderWay();
+        CommandUnderWay(const CommandUnderWay&) = delete;
+        CommandUnderWay& operator=(const CommandUnderWay&) = delete;
+
+    private:
+        MainWindow& m_window;
+    };
     // Every page's alarms: a mark on its tab, and a line naming it in the status bar.
     void showPageAlarms();
     // True while the page records: New, Open and Communication leave it alone.
@@ -168,9 +189,10 @@ private:
     // After Cancel of an Open: the page's earlier file (none when empty) back, Start as it was.
     void restoreFile(TesterPage* page, const QString& previousFile, bool startEnabled);
     QList<TesterView*> testerViews();
-    // New, Open and Communication follow the latest updateActionStates, and are off whenever the
-    // page shown has a run: the menu items are shared, the run is not.
-    void updatePageCommands();
+    void noteCommandUnderWay(int change);
+    // Runs a long command's work in the background; the commands are off until its ending ran.
+    void runLongCommand(const QString& caption, std::function<void(WorkProgress&)> work,
+                        std::function<void(bool completed)> ending);
 
     std::unique_ptr<Prompts> m_ownPrompts;
     std::unique_ptr<Clock> m_ownClock;
@@ -195,6 +217,7 @@ private:
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;
     ReportSettings m_reportSettings; // read at start
-    // What the latest updateActionStates gave the shared commands.
-    bool m_commandsEnabled = true;
+    std::unique_ptr<LongCommand> m_longCommand;
+    // Long commands between their first question and their end (CommandUnderWay).
+    int m_commandsUnderWay = 0;
 };

@@ -1,13 +1,13 @@
 // Starting and stopping a tester's run, and the commands a run switches off.
 #include "app/MainWindow.h"
 
+#include "app/LongCommand.h"
 #include "app/TesterPage.h"
 #include "session/TesterSession.h"
 #include "widgets/HtmlStatusBar.h"
 
 #include <QAction>
 #include <QComboBox>
-#include <QScopeGuard>
 #include <QStyle>
 #include <QTabBar>
 
@@ -17,28 +17,52 @@ void MainWindow::toggleRun(TesterPage* page) {
         stopRun(page);
         return;
     }
-    updateActionStates(false, page);
-    // A start that fails leaves the page stopped as it was, its commands included.
-    auto undo = qScopeGuard([&] { updateActionStates(true, page); });
+    // A start that fails leaves the page stopped as it was.
     session.startRun([&] { return serverRecorder(page); });
-    undo.dismiss();
 }
 
 void MainWindow::stopRun(TesterPage* page) {
     page->session().stopRun();
-    updateActionStates(true, page);
     stopServerRecording(page);
 }
 
-void MainWindow::updateActionStates(bool enabled, TesterPage* page) {
-    for (QWidget* list : {static_cast<QWidget*>(page->viewWindowList()),
-                          static_cast<QWidget*>(page->stepList()), static_cast<QWidget*>(page->scrollList())})
-        list->setEnabled(enabled);
-    m_commandsEnabled = enabled;
+void MainWindow::updateCommandStates() {
+    const bool commandRunning = longCommandRunning();
+    const bool free = !commandRunning && !runActive(activeTester());
     for (QAction* item : {m_communicationAction, m_newAction, m_openAction, m_saveAsAction, m_exportAction,
                           m_exportTemplateAction})
-        item->setEnabled(enabled);
-    updatePageCommands();
+        item->setEnabled(free);
+    for (int n = 1; n <= testerCount(); ++n) {
+        TesterPage* page = tester(n);
+        const bool listsFree = !commandRunning && !page->session().isRunning();
+        for (QWidget* list :
+             {static_cast<QWidget*>(page->viewWindowList()), static_cast<QWidget*>(page->stepList()),
+              static_cast<QWidget*>(page->scrollList())})
+            list->setEnabled(listsFree);
+    }
+}
+
+bool MainWindow::longCommandRunning() const {
+    return m_commandsUnderWay > 0 || (m_longCommand && m_longCommand->isRunning());
+}
+
+MainWindow::CommandUnderWay::CommandUnderWay(MainWindow& window) : m_window(window) {
+    m_window.noteCommandUnderWay(+1);
+}
+
+MainWindow::CommandUnderWay::~CommandUnderWay() {
+    m_window.noteCommandUnderWay(-1);
+}
+
+void MainWindow::noteCommandUnderWay(int change) {
+    m_commandsUnderWay += change;
+    updateCommandStates();
+}
+
+void MainWindow::runLongCommand(const QString& caption, std::function<void(WorkProgress&)> work,
+                                std::function<void(bool completed)> ending) {
+    m_longCommand->start(caption, std::move(work), std::move(ending));
+    updateCommandStates();
 }
 
 void MainWindow::showPageAlarms() {
@@ -58,10 +82,4 @@ void MainWindow::showPageAlarms() {
 
 bool MainWindow::runActive(TesterPage* page) const {
     return page != nullptr && page->session().isRunning();
-}
-
-void MainWindow::updatePageCommands() {
-    const bool enabled = m_commandsEnabled && !runActive(activeTester());
-    for (QAction* item : {m_communicationAction, m_newAction, m_openAction})
-        item->setEnabled(enabled);
 }

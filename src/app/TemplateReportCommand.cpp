@@ -40,17 +40,17 @@ void exportToXlsTemplate(const TemplateReportCommand& command) {
     std::shared_ptr<BusyCursor> waitCursor = WaitCursor::create();
     command.report.setValue(QStringLiteral("Current_Date"), ReportDateTime{command.now()});
     command.report.setValue(QStringLiteral("ReportCaption"), command.currentFile);
-    const auto fill = [&](WorkProgress& progress) { command.report.run(&progress); };
-    if (command.runFilling) {
-        if (!command.runFilling(fill)) {
-            command.page.closeLampsQuery();
-            return;
-        }
-    } else {
-        command.report.run();
+    TemplateReport* report = &command.report;
+    const auto filled = [command, target, waitCursor](bool completed) {
+        if (completed && command.spreadsheetAvailable() &&
+            command.prompts.confirm(QStringLiteral("Do you want to open the generated file?")))
+            command.openDocument(target);
+        command.page.closeLampsQuery();
+    };
+    if (!command.runFilling) {
+        report->run();
+        filled(true);
+        return;
     }
-    if (command.spreadsheetAvailable() &&
-        command.prompts.confirm(QStringLiteral("Do you want to open the generated file?")))
-        command.openDocument(target);
-    command.page.closeLampsQuery();
+    command.runFilling([report](WorkProgress& progress) { report->run(&progress); }, filled);
 }

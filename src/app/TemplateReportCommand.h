@@ -9,9 +9,11 @@ class Prompts;
 class TemplateReport;
 class WorkProgress;
 
-// Runs the filling of a report, given as a function of its progress; false when the operator
-// cancelled it. The window runs it on a worker thread with a progress dialog.
-using ReportFillRunner = std::function<bool(const std::function<void(WorkProgress&)>&)>;
+// Starts the filling of a report, given as a function of its progress, and calls `filled` once it
+// has ended, with whether it completed (false: cancelled or failed). The window runs it as a
+// background job with a progress dialog; what the command refers to lives until `filled` ran.
+using ReportFill = std::function<void(WorkProgress&)>;
+using ReportFillRunner = std::function<void(ReportFill fill, std::function<void(bool completed)> filled)>;
 
 // What "Export to Excel using template" needs of the main window.
 struct TemplateReportCommand {
@@ -26,9 +28,9 @@ struct TemplateReportCommand {
     ReportFillRunner runFilling = {};                 // empty: on this thread, without progress
 };
 
-// The command's body; errors propagate to the caller's guard. The hourglass is held from
-// before the report runs until the command returns, also while the question is shown. A
-// cancelled filling ends the command quietly, with nothing asked and no report written.
+// The command's body; errors before the filling propagate to the caller's guard. The hourglass
+// is held from before the report runs until the command ends, also while the question is shown.
+// A cancelled filling ends the command quietly, with nothing asked and no report written.
 void exportToXlsTemplate(const TemplateReportCommand& command);
 
 // "Chart.template.xlsx" for a target named *.xlsx (any letter case), else "Chart.template.xls".

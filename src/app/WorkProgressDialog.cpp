@@ -10,7 +10,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-WorkProgressDialog::WorkProgressDialog(QWidget* parent, const QString& caption, WorkProgress& progress)
+WorkProgressDialog::WorkProgressDialog(QWidget* parent, const QString& caption, const WorkProgress& progress)
     : QDialog(parent), m_progress(progress) {
     setObjectName(QStringLiteral("workProgressDialog"));
     setWindowTitle(caption);
@@ -51,7 +51,7 @@ void WorkProgressDialog::refresh() {
         m_bar->setValue(0);
         m_readingsLabel->setText(tr("%1 readings").arg(locale.toString(done)));
     }
-    if (m_progress.cancelled()) {
+    if (m_cancelling || m_progress.cancelled()) {
         m_cancelButton->setEnabled(false);
         m_readingsLabel->setText(tr("Cancelling ..."));
     }
@@ -59,6 +59,7 @@ void WorkProgressDialog::refresh() {
 
 void WorkProgressDialog::reject() {
     // The dialog stays up until the work has stopped: its end closes it.
-    m_progress.cancel();
+    m_cancelling = true;
+    emit cancelRequested();
     refresh();
 }

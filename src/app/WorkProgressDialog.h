@@ -12,7 +12,7 @@ class WorkProgress;
 class WorkProgressDialog : public QDialog {
     Q_OBJECT
 public:
-    WorkProgressDialog(QWidget* parent, const QString& caption, WorkProgress& progress);
+    WorkProgressDialog(QWidget* parent, const QString& caption, const WorkProgress& progress);
 
     // Reads the progress again; called by the command's timer.
     void refresh();
@@ -21,13 +21,17 @@ public:
     QLabel* readingsLabel() const { return m_readingsLabel; }
     QPushButton* cancelButton() const { return m_cancelButton; }
 
+signals:
+    // Cancel, the close box or Escape: the work is to stop. The dialog stays up until it has.
+    void cancelRequested();
+
 protected:
-    // The close box and Escape cancel, as the button does.
     void reject() override;
 
 private:
     QProgressBar* m_bar = nullptr;
     QLabel* m_readingsLabel = nullptr;
     QPushButton* m_cancelButton = nullptr;
-    WorkProgress& m_progress;
+    const WorkProgress& m_progress;
+    bool m_cancelling = false;
 };

@@ -2,7 +2,6 @@
 
 #include "app/CommandConnection.h"
 #include "app/ExportFormatDialog.h"
-#include "app/LongWork.h"
 #include "app/MainWindow.h"
 #include "app/MainWindowDialogs.h"
 #include "app/TesterPage.h"
@@ -14,6 +13,7 @@
 #include "export/DataFileSources.h"
 #include "export/ExportedWorkbookLayout.h"
 #include "formats/WorkbookFormat.h"
+#include "session/BackgroundJob.h"
 #include "session/TesterSession.h"
 #include "util/IniFile.h"
 #include "util/Prompts.h"
@@ -30,48 +30,30 @@ QString statusMarkup(const QString& text) {
     return R"(<p align="left"><B><I><FONT SIZE="12" COLOR="clBlack">)" + text + "</FONT></i></b></p>";
 }
 
-// While a workbook command runs, the main window's commands are off and the hourglass is shown;
-// both come back when the command ends, also by an error.
-class CommandsSuspended {
-public:
-    CommandsSuspended(MainWindow& window, TesterPage* page) : m_window(window), m_page(page) {
-        m_window.updateActionStates(false, m_page);
-    }
-    ~CommandsSuspended() {
-        m_cursor.reset();
-        m_window.updateActionStates(true, m_page);
-    }
-    CommandsSuspended(const CommandsSuspended&) = delete;
-    CommandsSuspended& operator=(const CommandsSuspended&) = delete;
-
-    void showHourglass() { m_cursor = WaitCursor::create(); }
-
-private:
-    MainWindow& m_window;
-    TesterPage* m_page;
-    std::shared_ptr<BusyCursor> m_cursor;
+// A workbook command's work: the file it reads through a connection of its own and the workbook it
+// writes, kept until the work has ended.
+struct WorkbookWriting {
+    WorkbookWriting(const QString& dataFile, const IniFile& config) : source(dataFile, config) {}
+    CommandConnection source;
+    std::unique_ptr<WorkbookSink> sink;
+    int perSheetLimit = 0;
 };
 
-// Writes the workbook of the file behind `source` to `target` on a worker thread, with progress
-// and Cancel; false when cancelled, and then the target is as it was.
-bool writeWorkbook(QWidget* window, CommandConnection& source, WorkbookFormat format, const QString& target) {
-    auto sink = createWorkbookSink(format, target);
-    return LongWork::run(
-        window, QStringLiteral("Writing %1").arg(QFileInfo(target).fileName()), [&](WorkProgress& progress) {
-            // Counting the rows is a pass over the table: it belongs to the work.
-            TableReadings readings(source.table);
-            progress.setTotal(readings.count());
-            writeExportedWorkbook(readings, source.lamps, *sink, perSheetRecordLimit(format), &progress);
-        });
+// The work that writes the workbook of the file behind `writing` to its sink, counting as it goes.
+// The command's ending owns `writing`, and runs only once the work has ended; so the connection is
+// let go on the window's thread, which made it.
+BackgroundJob::Work workbookWork(WorkbookWriting& writing) {
+    return [&writing](WorkProgress& progress) {
+        // Counting the rows is a pass over the table: it belongs to the work.
+        TableReadings readings(writing.source.table);
+        progress.setTotal(readings.count());
+        writeExportedWorkbook(readings, writing.source.lamps, *writing.sink, writing.perSheetLimit,
+                              &progress);
+    };
 }
 
-// Writes the workbook of the data file at `path` into the XLS folder below `docDataPath`; false
-// when the operator cancelled the writing.
-bool exportDataFile(const QString& path, const QString& docDataPath, const IniFile& config, Prompts& prompts,
-                    QWidget* parent) {
-    CommandConnection source(path, config);
-    const WorkbookFormat format = askExportFormat(prompts, parent);
-    return writeWorkbook(parent, source, format, exportTargetPath(docDataPath, path, format));
+QString writingCaption(const QString& target) {
+    return QStringLiteral("Writing %1").arg(QFileInfo(target).fileName());
 }
 
 } // namespace
@@ -90,14 +72,22 @@ void MainWindow::exportWorkbook() {
         return;
     }
 
-    CommandsSuspended suspended(*this, page);
+    auto underWay = std::make_shared<CommandUnderWay>(*this);
     m_statusBar->setPanelText(statusMarkup("Exporting, please wait ..."));
-    suspended.showHourglass();
-    bool saved = false;
-    const auto finalStatus = qScopeGuard([&] {
-        m_statusBar->setPanelText(statusMarkup(saved ? "Export completed ..." : "Export failed ..."));
-    });
-    saved = exportDataFile(path, m_docDataPath, IniFile(configFileName()), m_prompts, this);
+    std::shared_ptr<BusyCursor> hourglass = WaitCursor::create();
+    // Until the work starts, an error ends the command here; from then on its ending says how it went.
+    auto failedBeforeWork =
+        qScopeGuard([this] { m_statusBar->setPanelText(statusMarkup("Export failed ...")); });
+    auto writing = std::make_shared<WorkbookWriting>(path, IniFile(configFileName()));
+    const WorkbookFormat format = askExportFormat(m_prompts, this);
+    const QString target = exportTargetPath(m_docDataPath, path, format);
+    writing->sink = createWorkbookSink(format, target);
+    writing->perSheetLimit = perSheetRecordLimit(format);
+    failedBeforeWork.dismiss();
+    runLongCommand(
+        writingCaption(target), workbookWork(*writing), [this, underWay, hourglass, writing](bool completed) {
+            m_statusBar->setPanelText(statusMarkup(completed ? "Export completed ..." : "Export failed ..."));
+        });
 }
 
 void MainWindow::saveAs() {
@@ -107,9 +97,12 @@ void MainWindow::saveAs() {
         return;
     const WorkbookFormat format = saveAsFormat(answer->path);
 
-    TesterPage* page = activeTester();
-    CommandsSuspended suspended(*this, page);
-    suspended.showHourglass();
-    CommandConnection source(page->session().connection()->database(), IniFile(configFileName()));
-    writeWorkbook(this, source, format, answer->path);
+    auto underWay = std::make_shared<CommandUnderWay>(*this);
+    std::shared_ptr<BusyCursor> hourglass = WaitCursor::create();
+    auto writing = std::make_shared<WorkbookWriting>(activeTester()->session().connection()->database(),
+                                                     IniFile(configFileName()));
+    writing->sink = createWorkbookSink(format, answer->path);
+    writing->perSheetLimit = perSheetRecordLimit(format);
+    runLongCommand(writingCaption(answer->path), workbookWork(*writing),
+                   [underWay, hourglass, writing](bool) {});
 }

@@ -4,6 +4,7 @@
 #include "datafile/DbCredentials.h"
 
 #include <QObject>
+#include <QThreadPool>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -29,10 +30,14 @@ public:
     // Tester n counts from 1.
     TesterSession& session(int n) const { return *m_sessions[n - 1]; }
     ServerJournals& serverJournals() const { return *m_serverJournals; }
+    // Where one-off jobs (exports, reports, reading files' lamps) run; joined when the lab goes.
+    QThreadPool& jobPool() { return m_jobPool; }
 
 private:
     const Clock& m_clock;
     SerialPort::DeviceResolver m_resolver;
     std::unique_ptr<ServerJournals> m_serverJournals;
     std::vector<std::unique_ptr<TesterSession>> m_sessions;
+    // Last, so that it goes first: its threads are joined before anything else of the lab goes.
+    QThreadPool m_jobPool;
 };

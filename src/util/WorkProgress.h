@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPromise>
 #include <QtGlobal>
 #include <atomic>
 #include <exception>
@@ -43,11 +44,17 @@ public:
 
     // From any thread.
     void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
-    bool cancelled() const { return m_cancelled.load(std::memory_order_relaxed); }
+    bool cancelled() const {
+        return m_cancelled.load(std::memory_order_relaxed) || (m_promise && m_promise->isCanceled());
+    }
+    // Work run as a job of its own also stops when the job's future is cancelled. Set before the
+    // work starts, on the working thread; the promise lives as long as the work.
+    void followCancel(const QPromise<void>* promise) { m_promise = promise; }
 
 private:
     std::atomic<qint64> m_total{0};
     std::atomic<qint64> m_done{0};
     std::atomic<bool> m_cancelled{false};
+    const QPromise<void>* m_promise = nullptr;
     qint64 m_sinceCheck = 0;
 };

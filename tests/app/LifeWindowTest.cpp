@@ -18,6 +18,7 @@
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTemporaryDir>
+#include <QThreadPool>
 #include <gtest/gtest.h>
 #include <qcustomplot.h>
 
@@ -56,6 +57,7 @@ protected:
 
     QTemporaryDir dir;
     ScriptedPrompts prompts;
+    QThreadPool pool;
     std::unique_ptr<LifeWindow> window;
 };
 
@@ -66,7 +68,7 @@ TEST_F(LifeWindowFiles, TheLampsTheFitThePlotAndTheirTextsOverTwoFiles) {
     const QString second = dir.filePath("second.fdb");
     makeFile(first, {"A1", "B,2", "=1+2", "D4", "E5"}, 10);
     makeFile(second, {"F1", "G2", "H3", "I4", "J5"}, 35);
-    window = std::make_unique<LifeWindow>(nullptr, prompts, LifeSettings{},
+    window = std::make_unique<LifeWindow>(nullptr, prompts, pool, LifeSettings{},
                                           DbCredentials{"ORVANE", "quillbrow"}, dir.path() + "/");
     window->addFile(first);
     waitForReading();
@@ -133,7 +135,7 @@ TEST_F(LifeWindowFiles, TheLampsTheFitThePlotAndTheirTextsOverTwoFiles) {
 TEST_F(LifeWindowFiles, OneFailureGivesNoFitAndTheBurnHoursAndAForeignFileIsRefused) {
     const QString path = dir.filePath("one.fdb");
     makeFile(path, {"A1", "A2", "A3", "A4", "A5"}, 35);
-    window = std::make_unique<LifeWindow>(nullptr, prompts, LifeSettings{},
+    window = std::make_unique<LifeWindow>(nullptr, prompts, pool, LifeSettings{},
                                           DbCredentials{"ORVANE", "quillbrow"}, dir.path() + "/");
     window->addFile(path);
     waitForReading();
@@ -186,7 +188,7 @@ TEST_F(LifeWindowFiles, CancelStopsTheReadingAndTheWindowGoesOn) {
     }
     const QString small = dir.filePath("small.fdb");
     makeFile(small, {"A1", "A2", "A3", "A4", "A5"}, 10);
-    window = std::make_unique<LifeWindow>(nullptr, prompts, LifeSettings{},
+    window = std::make_unique<LifeWindow>(nullptr, prompts, pool, LifeSettings{},
                                           DbCredentials{"ORVANE", "quillbrow"}, dir.path() + "/");
     window->addFile(large);
     window->addFile(small);

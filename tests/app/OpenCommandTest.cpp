@@ -188,6 +188,7 @@ TEST_F(OpenCommand, TheTemplateReportOfTheShownFileIsWritten) {
         const QString target = dir.filePath("XLS/" + name);
         prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
         window->exportTemplateAction()->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->longCommandRunning(); }, 60000));
         EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
         EXPECT_TRUE(QFile::exists(target)) << name.toStdString();
     }

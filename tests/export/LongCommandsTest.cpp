@@ -198,22 +198,30 @@ TEST_P(CancelledCommand, LeavesTheEarlierFileAndThePageAsTheyWere) {
     EXPECT_TRUE(commandsBack());
 }
 
+// The command's work runs in the background; what it did is looked at once it has ended.
+void waitForTheCommand(const MainWindow& window) {
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.longCommandRunning(); }, 600000));
+}
+
 void exportLarge(MainWindow& window, ScriptedPrompts& prompts, const QString& source, bool xls) {
     prompts.fileAnswers.push_back(FileDialogAnswer{source, 0});
     prompts.dialogAnswers.push_back(chooseFormat(xls));
     window.exportAction()->trigger();
+    waitForTheCommand(window);
 }
 
 void saveAs(MainWindow& window, ScriptedPrompts& prompts, const QString& target) {
     window.updateFileMenu();
     prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
     window.saveAsAction()->trigger();
+    waitForTheCommand(window);
 }
 
 void templateReport(MainWindow& window, ScriptedPrompts& prompts, const QString& target) {
     window.updateFileMenu();
     prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
     window.exportTemplateAction()->trigger();
+    waitForTheCommand(window);
 }
 
 INSTANTIATE_TEST_SUITE_P(

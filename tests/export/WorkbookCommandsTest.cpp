@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTabBar>
 #include <QTemporaryDir>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -135,12 +136,18 @@ protected:
         if (formatAnswer)
             prompts.dialogAnswers.push_back(std::move(formatAnswer));
         window->exportAction()->trigger();
+        waitForTheCommand();
     }
     void saveAs(const QString& path) {
         window->updateFileMenu();
         ASSERT_TRUE(window->saveAsAction()->isEnabled());
         prompts.fileAnswers.push_back(FileDialogAnswer{path, 0});
         window->saveAsAction()->trigger();
+        waitForTheCommand();
+    }
+    // The command's work runs in the background; what it did is looked at once it has ended.
+    void waitForTheCommand() {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !window->longCommandRunning(); }, 600000));
     }
     // The commands are back and the hourglass is gone, however the command ended.
     testing::AssertionResult commandsBack() const {

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "util/WorkProgress.h"
+
+#include <QFutureWatcher>
+#include <QObject>
+#include <exception>
+#include <functional>
+#include <memory>
+
+class QThreadPool;
+
+// A one-off piece of work (an export, a report, reading a file's lamps) run on a thread of a pool
+// while the owner's thread goes on. The work reports its progress and looks for Cancel through its
+// WorkProgress; cancel() cancels the job's future, which the work sees there. finished is emitted
+// on the owner's thread once the work has ended, however it ended. A job that goes while its work
+// runs cancels it and waits for it, so the work never outlives what it was given.
+class BackgroundJob : public QObject {
+    Q_OBJECT
+public:
+    using Work = std::function<void(WorkProgress&)>;
+    enum class Outcome { Completed, Cancelled, Failed };
+
+    explicit BackgroundJob(QThreadPool& pool, QObject* parent = nullptr);
+    ~BackgroundJob() override;
+
+    // One work at a time: the job must not be running.
+    void start(Work work);
+    void cancel();
+    bool isRunning() const { return m_watcher.isRunning(); }
+    // Waits until the work has ended; finished still comes through the owner's event loop.
+    void waitForFinished() { m_watcher.waitForFinished(); }
+    // The running work's progress, read at any time.
+    const WorkProgress& progress() const { return *m_state->progress; }
+
+    // After finished.
+    Outcome outcome() const;
+    // Throws the work's error again, on the owner's thread; nothing when it did not fail.
+    void rethrowFailure() const;
+
+signals:
+    void finished();
+
+private:
+    // What the work shares with the job; the work holds it too, so it outlives the job if need be.
+    struct State {
+        std::unique_ptr<WorkProgress> progress = std::make_unique<WorkProgress>();
+        std::exception_ptr failure;
+        bool completed = false;
+    };
+
+    QThreadPool& m_pool;
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+    QFutureWatcher<void> m_watcher;
+};
