@@ -43,8 +43,7 @@ double recorderRate(const QString& file, const QString& journal, int first, int 
 // A viewer as a page runs it: the whole file once, then a look a second until stopped.
 struct Viewer {
     explicit Viewer(const QString& file) : reader(file, kCredentials, LifeSettings{}) {
-        std::atomic<bool> never{false};
-        reader.readAll([](ReadingBatch&&) { return true; }, never);
+        reader.readAll([](ReadingBatch&&) { return true; }, std::stop_token());
         thread = std::thread([this] {
             while (!stop) {
                 QElapsedTimer look;

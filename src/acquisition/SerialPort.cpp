@@ -5,6 +5,7 @@
 #include "util/DeviceAccess.h"
 #include "util/KandeloError.h"
 
+#include <QThread>
 #include <pthread.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -40,10 +41,8 @@ constexpr int kCharsPerTurn = 100;
 SerialPort::SerialPort(const Clock& clock, DeviceResolver resolver, QObject* parent)
     : QObject(parent), m_clock(clock), m_resolver(std::move(resolver)),
       m_reader(new PortReader(clock, m_inbox)) {
-    m_readerThread.setObjectName("serialReader");
-    m_reader->moveToThread(&m_readerThread);
-    connect(&m_readerThread, &QThread::started, m_reader, favourTheReader, Qt::DirectConnection);
-    connect(&m_readerThread, &QThread::finished, m_reader, &QObject::deleteLater);
+    m_reader->moveToThread(m_readerThread.thread());
+    connect(m_readerThread.thread(), &QThread::finished, m_reader, &QObject::deleteLater);
     connect(m_reader, &PortReader::arrived, this, &SerialPort::takeArrivals, Qt::QueuedConnection);
 }
 
@@ -53,13 +52,16 @@ SerialPort::~SerialPort() {
         return;
     }
     onReader([this] { m_reader->close(); });
-    m_readerThread.quit();
-    m_readerThread.wait();
+    m_readerThread.stop();
 }
 
 void SerialPort::startReader() {
-    if (!m_readerThread.isRunning())
-        m_readerThread.start();
+    if (m_readerThread.isRunning())
+        return;
+    m_readerThread.start([this](std::stop_token) {
+        favourTheReader();
+        m_readerThread.runEventLoop();
+    });
 }
 
 void SerialPort::onReader(const std::function<void()>& call) {

@@ -2,9 +2,9 @@
 
 #include "acquisition/ArrivalInbox.h"
 #include "acquisition/StampedBuffer.h"
+#include "util/WorkerThread.h"
 
 #include <QObject>
-#include <QThread>
 #include <functional>
 
 class Clock;
@@ -74,6 +74,6 @@ private:
     bool m_lostAfterBuffer = false;
     ArrivalInbox m_inbox;
     StampedBuffer m_buffer;
-    QThread m_readerThread;
+    WorkerThread m_readerThread{"serialReader"};
     PortReader* m_reader;
 };

@@ -19,56 +19,45 @@ FileFollower::~FileFollower() {
 }
 
 void FileFollower::start() {
-    m_thread = std::thread([this] { run(); });
+    m_worker.start([this](std::stop_token stop) { run(stop); });
 }
 
 void FileFollower::stop() {
-    {
-        const std::lock_guard lock(m_mutex);
-        m_stop = true;
-    }
-    m_wake.notify_all();
-    if (m_thread.joinable())
-        m_thread.join();
+    m_worker.stop();
 }
 
 void FileFollower::batchTaken() {
     m_inFlight.release();
 }
 
-bool FileFollower::waitForStop(int ms) {
-    std::unique_lock lock(m_mutex);
-    return m_wake.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stop.load(); });
-}
-
-bool FileFollower::hand(ReadingBatch&& batch) {
+bool FileFollower::hand(ReadingBatch&& batch, const std::stop_token& stop) {
     while (!m_inFlight.tryAcquire(1, kHandWaitMs)) {
-        if (m_stop)
+        if (stop.stop_requested())
             return false;
     }
-    if (m_stop)
+    if (stop.stop_requested())
         return false;
     emit batchRead(batch);
     return true;
 }
 
-void FileFollower::run() {
+void FileFollower::run(std::stop_token stop) {
     RecordedFileReader reader(m_database, m_credentials, m_life);
-    const auto sink = [this](ReadingBatch&& batch) { return hand(std::move(batch)); };
+    const auto sink = [this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); };
     try {
-        reader.readAll(sink, m_stop);
+        reader.readAll(sink, stop);
     } catch (const std::exception& error) {
-        if (!m_stop)
+        if (!stop.stop_requested())
             emit readFailed(errorMessage(error));
         return;
     }
-    if (m_stop)
+    if (stop.stop_requested())
         return;
     emit readDone();
     if (!m_follow)
         return;
     bool reachable = true;
-    while (!waitForStop(kPollMs)) {
+    while (!m_worker.waitForStop(std::chrono::milliseconds(kPollMs))) {
         try {
             reader.readNew(sink);
             if (!reachable) {
@@ -78,7 +67,7 @@ void FileFollower::run() {
         } catch (const std::exception& error) {
             // The next poll attaches again: a server that comes back is followed on by itself.
             reader.disconnect();
-            if (reachable && !m_stop) {
+            if (reachable && !stop.stop_requested()) {
                 reachable = false;
                 emit followStateChanged(false, errorMessage(error));
             }

@@ -3,13 +3,10 @@
 #include "datafile/DbCredentials.h"
 #include "life/LifeSettings.h"
 #include "session/ReadingBatch.h"
+#include "util/WorkerThread.h"
 
 #include <QObject>
 #include <QSemaphore>
-#include <atomic>
-#include <condition_variable>
-#include <mutex>
-#include <thread>
 
 // Reads a data file for a page on a thread of its own: every recorded reading first, then, when
 // asked to follow, the readings another program goes on recording into it, looking once a second.
@@ -42,18 +39,13 @@ signals:
     void followStateChanged(bool reachable, const QString& problem);
 
 private:
-    void run();
-    bool hand(ReadingBatch&& batch);
-    // Waits up to ms milliseconds; true when stopped meanwhile.
-    bool waitForStop(int ms);
+    void run(std::stop_token stop);
+    bool hand(ReadingBatch&& batch, const std::stop_token& stop);
 
     QString m_database;
     DbCredentials m_credentials;
     LifeSettings m_life;
     bool m_follow;
-    std::atomic<bool> m_stop{false};
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
     QSemaphore m_inFlight{4};
-    std::thread m_thread;
+    WorkerThread m_worker{"fileFollower"};
 };

@@ -34,16 +34,11 @@ JournalingRecorder::JournalingRecorder(const QString& dataFile, const DbCredenti
       m_onWritten(std::move(onWritten)), m_journal(journalPath, dataFile) {
     m_waitingAtStart = m_journal.waiting();
     m_status.waiting = m_waitingAtStart;
-    m_worker = std::thread([this] { run(); });
+    m_worker.start([this](std::stop_token stop) { run(stop); });
 }
 
 JournalingRecorder::~JournalingRecorder() {
-    {
-        std::lock_guard lock(m_mutex);
-        m_stopping = true;
-    }
-    m_changed.notify_all();
-    m_worker.join();
+    m_worker.stop();
     // An empty journal tells nothing: it is made again at the next start.
     if (m_journal.waiting() == 0)
         QFile::remove(m_journal.path());
@@ -85,7 +80,7 @@ void JournalingRecorder::setStatus(const std::function<void(RecorderStatus&)>& c
         m_onStatus(copy);
 }
 
-void JournalingRecorder::run() {
+void JournalingRecorder::run(std::stop_token stop) {
     DbConnection connection;
     connection.setDatabase(m_dataFile);
     connection.setCredentials(m_credentials);
@@ -95,17 +90,17 @@ void JournalingRecorder::run() {
     for (;;) {
         {
             std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_stopping || m_journal.waiting() > 0; });
+            m_changed.wait(lock, stop, [&] { return m_journal.waiting() > 0; });
             if (m_journal.waiting() == 0)
                 break;
             // Stopping makes one last attempt at once.
-            m_changed.wait_until(lock, m_nextAttempt, [&] { return m_stopping; });
+            m_changed.wait_until(lock, stop, m_nextAttempt, [] { return false; });
         }
         if (!writeBatch(connection, checkWritten)) {
             dropConnection(connection);
             std::lock_guard lock(m_mutex);
             m_nextAttempt = std::chrono::steady_clock::now() + kRetryInterval;
-            if (m_stopping)
+            if (stop.stop_requested())
                 break;
         }
     }

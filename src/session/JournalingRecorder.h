@@ -3,13 +3,13 @@
 #include "datafile/DbCredentials.h"
 #include "session/JournalFile.h"
 #include "session/ReadingRecorder.h"
+#include "util/WorkerThread.h"
 
 #include <QString>
 #include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <mutex>
-#include <thread>
 
 // What a caller shows of a recorder: whether the data file answers, how many readings wait in the
 // journal for it, and how many it has taken.
@@ -66,7 +66,7 @@ public:
     bool waitUntilWritten(std::chrono::milliseconds timeout);
 
 private:
-    void run();
+    void run(std::stop_token stop);
     // Writes the oldest waiting readings; false when the file could not be reached.
     bool writeBatch(class DbConnection& connection, bool& checkWritten);
     void setStatus(const std::function<void(RecorderStatus&)>& change);
@@ -79,9 +79,8 @@ private:
     long m_waitingAtStart = 0;
 
     mutable std::mutex m_mutex;
-    std::condition_variable m_changed;
+    std::condition_variable_any m_changed;
     RecorderStatus m_status;
-    bool m_stopping = false;
     std::chrono::steady_clock::time_point m_nextAttempt{};
-    std::thread m_worker;
+    WorkerThread m_worker{"journalWriter"};
 };

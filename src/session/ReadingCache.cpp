@@ -3,23 +3,23 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <stdexcept>
-#include <thread>
 #include <unistd.h>
 
 static_assert(sizeof(ReadingPoint) == 2 * sizeof(double), "records are two doubles on disk");
 
-ReadingCache::ReadingCache() = default;
+ReadingCache::ReadingCache(DescriptorCloser& closer) : m_closer(closer) {}
+
 ReadingCache::~ReadingCache() {
     if (!m_file)
         return;
     // Giving back the blocks of a long run's cache (gigabytes) keeps the file system busy for
     // seconds, and the window lets go of its caches when another file is opened. A second
     // descriptor keeps the blocks while the file's name and first descriptor go at once; the last
-    // one is closed on a thread of its own, or by the system if the program ends first.
+    // one is handed to the closer, whose worker closes it while the window goes on.
     const int spare = ::dup(m_file->handle());
     m_file.reset();
     if (spare >= 0)
-        std::thread([spare] { ::close(spare); }).detach();
+        m_closer.close(spare);
 }
 
 void ReadingCache::open() {

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "util/DescriptorCloser.h"
+
 #include <QTemporaryFile>
 #include <memory>
 #include <vector>
@@ -13,9 +15,10 @@ struct ReadingPoint {
 // An append-only file of one lamp's readings, read back by record number. It lives in the
 // program's cache folder only as long as the object does: the data file stays the only place a
 // reading is kept, so the cache can be thrown away and rebuilt whenever the chart is refilled.
+// closer closes the file when the cache goes; it must outlive the cache.
 class ReadingCache {
 public:
-    ReadingCache();
+    explicit ReadingCache(DescriptorCloser& closer);
     ~ReadingCache();
     ReadingCache(const ReadingCache&) = delete;
     ReadingCache& operator=(const ReadingCache&) = delete;
@@ -30,6 +33,7 @@ public:
 private:
     void open();
 
+    DescriptorCloser& m_closer;
     std::unique_ptr<QTemporaryFile> m_file;
     qint64 m_records = 0;
 };

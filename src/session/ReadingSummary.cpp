@@ -48,7 +48,8 @@ struct Outside {
 
 } // namespace
 
-ReadingSummary::ReadingSummary(const Limits& limits) : m_limits(limits) {
+ReadingSummary::ReadingSummary(const Limits& limits, DescriptorCloser& closer)
+    : m_limits(limits), m_cache(closer) {
     m_limits.buckets = std::max(m_limits.buckets, 2);
     m_limits.bucketReadings = std::max(m_limits.bucketReadings, 1);
     m_bucketSize = m_limits.bucketReadings;

@@ -31,7 +31,8 @@ public:
         bool operator==(const ViewGrid&) const = default;
     };
 
-    explicit ReadingSummary(const Limits& limits);
+    // closer closes the cache file when the summary goes; it must outlive the summary.
+    ReadingSummary(const Limits& limits, DescriptorCloser& closer);
 
     // Takes readings ordered by time, all of them later than the previous fold's for the
     // buckets to stay in time order (earlier ones are still kept and drawn, only less cheaply).

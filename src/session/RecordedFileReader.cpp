@@ -155,7 +155,7 @@ std::vector<RecordedFileReader::StoredReading> RecordedFileReader::rowsInRange(f
     return found;
 }
 
-void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop, int batchRows) {
+void RecordedFileReader::readAll(const Sink& sink, const std::stop_token& stop, int batchRows) {
     connect();
     // One stable view for the read and the lookups around it: the last row it finds on the last
     // page is the last row the read gives, also while another program goes on recording.
@@ -169,7 +169,7 @@ void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop
     int limit = std::min(kFirstBatchRows, batchRows);
     batch.reserve(limit);
     for (fb::Cursor cursor(m_connection.attachment(), view, readingsSql()); !cursor.atEnd(); cursor.next()) {
-        if (stop.load(std::memory_order_relaxed))
+        if (stop.stop_requested())
             return;
         take(readingAt(cursor.row(), 0), batch);
         if (batch.size() >= limit) {
@@ -180,7 +180,7 @@ void RecordedFileReader::readAll(const Sink& sink, const std::atomic<bool>& stop
             batch.reserve(limit);
         }
     }
-    if (stop.load())
+    if (stop.stop_requested())
         return;
     const std::vector<StoredReading> lastRows =
         pages == 1 ? std::move(firstPage)

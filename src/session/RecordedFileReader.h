@@ -5,9 +5,9 @@
 #include "life/LampLifeTracker.h"
 #include "session/ReadingBatch.h"
 
-#include <atomic>
 #include <functional>
 #include <optional>
+#include <stop_token>
 
 struct DbCredentials;
 namespace fb {
@@ -29,10 +29,10 @@ public:
     RecordedFileReader(const QString& database, const DbCredentials& credentials, const LifeSettings& life);
 
     // Every row in stored order. The first batch is small, so that something can be shown at once;
-    // the rest come in batches of batchRows. Stops early when stop is set or the sink says so. The
-    // last batch has percent 100 and carries the lamps' life in time order, also when the rows
-    // were not stored in time order.
-    void readAll(const Sink& sink, const std::atomic<bool>& stop, int batchRows = kBatchRows);
+    // the rest come in batches of batchRows. Stops early when a stop is requested or the sink says
+    // so. The last batch has percent 100 and carries the lamps' life in time order, also when the
+    // rows were not stored in time order.
+    void readAll(const Sink& sink, const std::stop_token& stop, int batchRows = kBatchRows);
     // The rows stored since the last row read, as one batch when there are any; returns how many.
     qint64 readNew(const Sink& sink);
     // Drops the connection, so that the next read attaches again (after the server was away).

@@ -204,7 +204,7 @@ void BandChart::foldOldest(int i) {
     }
     const auto half = readings.recent.begin() + static_cast<std::ptrdiff_t>(readings.recent.size() / 2);
     if (!readings.older)
-        readings.older = std::make_unique<ReadingSummary>(m_summaryLimits);
+        readings.older = std::make_unique<ReadingSummary>(m_summaryLimits, m_cacheCloser);
     readings.older->fold(std::vector<ReadingPoint>(readings.recent.begin(), half));
     readings.recent.erase(readings.recent.begin(), half);
     // The folded readings leave the line now; the next repaint draws them from the summary.

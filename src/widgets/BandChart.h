@@ -1,6 +1,7 @@
 #pragma once
 
 #include "session/ReadingSummary.h"
+#include "util/DescriptorCloser.h"
 #include "util/ZoomRule.h"
 
 #include <QTimer>
@@ -127,6 +128,9 @@ private:
     std::array<BandGraph*, kLamps> m_series{};
     std::array<double, kLamps> m_maxX{};
     std::array<double, kLamps> m_minX{};
+    // Closes the files of the summaries' caches as they go, so that letting go of a long run's
+    // cache does not hold up the window. Made before the readings, it goes after them.
+    DescriptorCloser m_cacheCloser;
     std::array<LampReadings, kLamps> m_readings;
     int m_recentLimit = 32768;
     ReadingSummary::Limits m_summaryLimits;

@@ -60,7 +60,8 @@ TEST(ReadingSummary, WideViewKeepsEachPixelColumnsLowestAndHighestReading) {
     limits.buckets = 64;
     limits.bucketReadings = 8;
     limits.exactReadings = 0;
-    ReadingSummary summary(limits);
+    DescriptorCloser closer;
+    ReadingSummary summary(limits, closer);
     const std::vector<ReadingPoint> readings = randomReadings(40000, 7);
     foldInParts(summary, readings, 3000);
     ASSERT_LE(summary.bucketCount(), limits.buckets);
@@ -103,7 +104,8 @@ TEST(ReadingSummary, NarrowViewGetsEveryReadingOfItsRangeAndItsNeighbours) {
     limits.buckets = 32;
     limits.bucketReadings = 16;
     limits.exactReadings = 20000;
-    ReadingSummary summary(limits);
+    DescriptorCloser closer;
+    ReadingSummary summary(limits, closer);
     const std::vector<ReadingPoint> readings = randomReadings(30000, 11);
     foldInParts(summary, readings, 4096);
     std::mt19937 random(3);
@@ -137,7 +139,8 @@ TEST(ReadingSummary, MemoryStaysBoundedAndTheCacheGoesWithTheSummary) {
     limits.bucketReadings = 10;
     QString cacheFile;
     {
-        ReadingSummary summary(limits);
+        DescriptorCloser closer;
+        ReadingSummary summary(limits, closer);
         EXPECT_TRUE(summary.cacheFileName().isEmpty()) << "no file before anything is folded";
         const std::vector<ReadingPoint> readings = randomReadings(50000, 5);
         int most = 0;

@@ -81,7 +81,7 @@ protected:
     std::unique_ptr<DbConnection> m_writer;
     std::unique_ptr<RecordedFileReader> m_reader;
     std::vector<ReadingBatch> m_batches;
-    std::atomic<bool> m_stop{false};
+    std::stop_token m_stop;
 };
 
 TEST_F(RecordedFileReaderTest, readsEveryRowInBatchesThenOnlyTheRowsStoredSince) {
