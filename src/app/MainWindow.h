@@ -10,7 +10,6 @@
 #include <vector>
 
 class Clock;
-class DbConnection;
 class HtmlStatusBar;
 class IniFile;
 class PortCatalog;

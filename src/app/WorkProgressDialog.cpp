@@ -51,7 +51,7 @@ void WorkProgressDialog::refresh() {
         m_bar->setValue(0);
         m_readingsLabel->setText(tr("%1 readings").arg(locale.toString(done)));
     }
-    if (m_cancelling || m_progress.cancelled()) {
+    if (m_cancelling) {
         m_cancelButton->setEnabled(false);
         m_readingsLabel->setText(tr("Cancelling ..."));
     }

@@ -85,13 +85,13 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     const DbCredentials credentials = DbCredentials::fromSettings(&config);
     const SystemClock clock;
 
-    TesterSession session(clock, [&config](int number) { return PortMap(config).deviceName(number); });
+    const PortMap portMap(config);
+    TesterSession session(clock, [&portMap](int number) { return portMap.deviceName(number); });
     session.setLifeSettings(settings);
     session.port()->setComNumber(static_cast<quint16>(parsed.port));
     std::unique_ptr<JournalingRecorder> recorder;
     QString file;
     try {
-        const PortMap portMap(config);
         if (!portMap.isPortPresent(parsed.port))
             throw KandeloError(QString("port %1 has no device").arg(PortMap::comName(parsed.port)));
         file = engineName(parsed.file);
@@ -115,7 +115,6 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     }
 
     RecordConsole console(session, *recorder, out);
-    const PortMap portMap(config);
     const QString comName = PortMap::comName(parsed.port);
     console.print(QString("recording %1 from %2 into %3")
                       .arg(comName, portMap.deviceName(parsed.port), DataFileName::displayForm(file)));

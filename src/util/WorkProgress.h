@@ -44,6 +44,7 @@ public:
 
     // From any thread.
     void cancel() { m_cancelled.store(true, std::memory_order_relaxed); }
+    // On the working thread: the job's promise is only known there.
     bool cancelled() const {
         return m_cancelled.load(std::memory_order_relaxed) || (m_promise && m_promise->isCanceled());
     }
