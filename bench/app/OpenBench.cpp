@@ -11,6 +11,7 @@
 #include "app/TesterPage.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbCredentials.h"
+#include "session/TesterSession.h"
 #include "widgets/BandChart.h"
 
 #include <QApplication>
@@ -100,7 +101,7 @@ int main(int argc, char** argv) {
         tick.start();
         stallWatch.start();
         window.openDataFile();
-        while (tester->chart()->pointCount(1) == 0 && tester->fileView()->isReading())
+        while (tester->session().chartReadings().count(1) == 0 && tester->fileView()->isReading())
             app.processEvents(QEventLoop::WaitForMoreEvents);
         tester->chart()->repaintNow();
         const double first = bench::secondsOf(timer);
@@ -111,9 +112,9 @@ int main(int argc, char** argv) {
         openCpu.finish();
         stallWatch.stop();
         for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
-            if (tester->chart()->pointCount(lamp) != rows) {
+            if (tester->session().chartReadings().count(lamp) != rows) {
                 std::fprintf(stderr, "lamp %d holds %d points of %ld\n", lamp,
-                             tester->chart()->pointCount(lamp), rows);
+                             tester->session().chartReadings().count(lamp), rows);
                 return 1;
             }
         }

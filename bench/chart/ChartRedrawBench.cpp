@@ -2,6 +2,7 @@
 // recorded range and the last ten minutes, with Draw All points set and cleared. Prints
 // milliseconds per frame; the goal for the whole range is under 50 ms.
 
+#include "session/ChartReadings.h"
 #include "widgets/BandChart.h"
 
 #include <QApplication>
@@ -17,14 +18,14 @@ constexpr double kSecond = 1.0 / 86400;
 constexpr double kGoalMs = 50;
 
 // Lamp-like values: a slow decline with noise, ten readings a second.
-void fill(BandChart& chart, double start) {
+void fill(ChartReadings& readings, double start) {
     std::uint32_t noise = 12345;
     for (int i = 0; i < kPoints; ++i) {
         const double t = start + i * 0.1 * kSecond;
         for (int lamp = 1; lamp <= BandChart::kLamps; ++lamp) {
             noise = noise * 1664525u + 1013904223u;
             const double value = 1500 - 200.0 * i / kPoints + lamp * 50 + (noise >> 24) % 40;
-            chart.addPoint(lamp, t, value);
+            readings.add(lamp, t, value);
         }
     }
 }
@@ -42,7 +43,9 @@ double msPerFrame(BandChart& chart) {
 
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
+    ChartReadings readings;
     BandChart chart;
+    chart.showReadings(&readings);
     chart.resize(1400, 800);
     chart.show();
     QApplication::processEvents();
@@ -50,10 +53,10 @@ int main(int argc, char** argv) {
     const double start = 46083.0;
     QElapsedTimer fillTimer;
     fillTimer.start();
-    fill(chart, start);
+    fill(readings, start);
     std::printf("chart redraw: %d lamps x %d points appended in %.0f ms\n", BandChart::kLamps, kPoints,
                 fillTimer.nsecsElapsed() / 1e6);
-    const double end = chart.maxX(1);
+    const double end = readings.maxX(1);
 
     struct View {
         const char* name;

@@ -6,6 +6,7 @@
 //
 //   chart_zoom_bench [readings]
 #include "ResidentMemory.h"
+#include "session/ChartReadings.h"
 #include "widgets/BandChart.h"
 
 #include <QApplication>
@@ -40,7 +41,9 @@ bool drawsEveryReading(const BandChart& chart, double lower, double upper, qint6
 int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const qint64 readings = argc > 1 ? std::atoll(argv[1]) : 35'000'000;
+    ChartReadings shown;
     BandChart chart;
+    chart.showReadings(&shown);
     chart.resize(1400, 800);
     chart.show();
     QApplication::processEvents();
@@ -57,9 +60,9 @@ int main(int argc, char** argv) {
             ys.append(1500 - 300.0 * i / readings + (i * 7919) % 400 / 10.0);
         }
         for (int lamp = 1; lamp <= BandChart::kLamps; ++lamp)
-            chart.appendPoints(lamp, xs, ys);
+            shown.append(lamp, xs, ys);
     }
-    const double end = chart.maxX(1);
+    const double end = shown.maxX(1);
     std::printf("chart zoom: %d lamps x %lld readings appended in %.1f s, resident %.1f MB\n",
                 BandChart::kLamps, static_cast<long long>(readings), timer.elapsed() / 1000.0,
                 residentMegabytes());

@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
             const QStringList values = text.split(',');
             for (auto& page : pages)
                 for (int lamp = 1; lamp <= BandChart::kLamps; ++lamp)
-                    page->chart()->addPoint(lamp, t, values[lamp - 1].toInt(nullptr, 16) / 10.0);
+                    page->session().chartReadings().add(lamp, t, values[lamp - 1].toInt(nullptr, 16) / 10.0);
         }
         if (chartsOnly)
             for (auto& page : pages)
@@ -122,7 +122,8 @@ int main(int argc, char** argv) {
     std::printf("long run memory: %lld readings in %.0f s; chart of tester 1 holds %lld points of lamp 1 "
                 "for %d readings\n",
                 static_cast<long long>(readings), timer.elapsed() / 1000.0,
-                static_cast<long long>(pages[0]->chart()->heldPoints(1)), pages[0]->chart()->pointCount(1));
+                static_cast<long long>(pages[0]->chart()->heldPoints(1)),
+                pages[0]->session().chartReadings().count(1));
     std::printf(
         "long run memory: resident first %.1f MB, last %.1f MB, max %.1f MB (goal < %.0f MB: ratio %.2f)\n",
         samples.front(), samples.back(), most, kGoalMb, most / kGoalMb);

@@ -175,8 +175,7 @@ void MainWindow::restoreFile(TesterPage* page, const QString& previousFile, bool
     if (previousFile.isEmpty()) {
         TesterSession& session = page->session();
         session.detachFile();
-        for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-            page->chart()->clearSeries(lamp);
+        session.chartReadings().clear();
         page->chart()->setTitleText(QString());
         session.resetLife();
         page->chart()->requestRepaint();

@@ -30,8 +30,7 @@ RecordedFileView::~RecordedFileView() {
 
 void RecordedFileView::open(const QString& database, const DbCredentials& credentials, bool follow) {
     stop();
-    for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        m_page.chart()->clearSeries(lamp);
+    m_page.session().chartReadings().clear();
     m_readDone = false;
     m_follow = follow;
     m_firstBatch = true;
@@ -86,13 +85,14 @@ void RecordedFileView::onBatch(const ReadingBatch& batch) {
     m_follower->batchTaken();
     BandChart* chart = m_page.chart();
     TesterSession& session = m_page.session();
+    ChartReadings& readings = session.chartReadings();
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        chart->appendPoints(lamp, batch.times, batch.values[lamp - 1]);
+        readings.append(lamp, batch.times, batch.values[lamp - 1]);
     m_readingsShown = batch.readingsDone;
     session.takeLife(batch.life);
     // The time axis starts at the earliest reading; it settles as rows out of time order come in.
-    if (!m_readDone && (m_firstBatch || chart->minX(1) < session.timeStart()) && chart->pointCount(1) > 0) {
-        session.setTimeWindow(chart->minX(1), chart->minX(1) + session.viewWindowSpan());
+    if (!m_readDone && (m_firstBatch || readings.minX(1) < session.timeStart()) && readings.count(1) > 0) {
+        session.setTimeWindow(readings.minX(1), readings.minX(1) + session.viewWindowSpan());
         chart->setTimeRange(session.timeStart(), session.timeEnd());
     }
     m_firstBatch = false;
@@ -141,6 +141,7 @@ void RecordedFileView::showFollowing() {
 }
 
 void RecordedFileView::keepNewestInView() {
-    if (m_page.chart()->pointCount(1) > 0)
-        m_page.session().keepInView(m_page.chart()->maxX(1));
+    TesterSession& session = m_page.session();
+    if (session.chartReadings().count(1) > 0)
+        session.keepInView(session.chartReadings().maxX(1));
 }

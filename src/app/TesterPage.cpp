@@ -128,10 +128,8 @@ void TesterPage::connectSession() {
             m_chart->requestRepaint();
     });
     connect(session, &TesterSession::timeWindowMoved, this, &TesterPage::showTimeWindow);
-    connect(session, &TesterSession::runCleared, this, [this] {
-        for (int lamp = 1; lamp <= kLamps; ++lamp)
-            m_chart->clearSeries(lamp);
-    });
+    m_chart->showReadings(&m_session.chartReadings());
+    connect(session, &TesterSession::runCleared, m_chart, &BandChart::requestRepaint);
     connect(session, &TesterSession::runStateChanged, this, &TesterPage::showRunState);
     connect(session, &TesterSession::elapsedChanged, m_chart, &BandChart::setFootText);
     connect(session, &TesterSession::alarmsChanged, this, [this] {
@@ -268,11 +266,8 @@ QWidget* TesterPage::buildLedBlock(int lamp) {
 }
 
 void TesterPage::showReading(const ShownReading& reading) {
-    for (int lamp = 1; lamp <= reading.lamps; ++lamp) {
+    for (int lamp = 1; lamp <= reading.lamps; ++lamp)
         led(lamp)->setText(reading.texts[lamp - 1]);
-        if (reading.plotted)
-            m_chart->addPoint(lamp, reading.time, reading.values[lamp - 1]);
-    }
 }
 
 void TesterPage::showTimeWindow(bool now) {

@@ -87,6 +87,7 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
 
     const PortMap portMap(config);
     TesterSession session(clock, [&portMap](int number) { return portMap.deviceName(number); });
+    session.setChartDrawn(false);
     session.setLifeSettings(settings);
     session.port()->setComNumber(static_cast<quint16>(parsed.port));
     std::unique_ptr<JournalingRecorder> recorder;

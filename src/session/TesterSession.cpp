@@ -137,6 +137,7 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     });
     setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
     m_newestPlotted = 0;
+    m_chartReadings.clear();
     emit runCleared();
     insertLampRows();
     setRecorder(chooseRecorder ? chooseRecorder() : nullptr);
@@ -299,8 +300,11 @@ void TesterSession::processReadingSteps(const QString& line, double time) {
         }
     }
     if (shown.lamps > 0) {
-        if (m_running)
+        if (m_running) {
             m_newestPlotted = std::max(m_newestPlotted, time);
+            for (int lamp = 1; m_chartDrawn && lamp <= shown.lamps; ++lamp)
+                m_chartReadings.add(lamp, time, shown.values[lamp - 1]);
+        }
         emit readingShown(shown);
     }
     if (!whole) {

@@ -3,6 +3,7 @@
 #include "acquisition/LineAssembler.h"
 #include "acquisition/SerialPort.h"
 #include "life/LampLifeTracker.h"
+#include "session/ChartReadings.h"
 #include "session/PageAlarms.h"
 
 #include <QObject>
@@ -109,6 +110,13 @@ public:
     // The newest reading is brought into the window in whole Scroll steps, as a run does.
     void keepInView(double newest);
 
+    // The readings the chart draws: a run's, or a recorded file's as it is read.
+    const ChartReadings& chartReadings() const { return m_chartReadings; }
+    ChartReadings& chartReadings() { return m_chartReadings; }
+    // A session that nobody draws (kandelo-cli record) keeps no readings for a chart, and so no
+    // cache file that grows with the run.
+    void setChartDrawn(bool drawn) { m_chartDrawn = drawn; }
+
     // The reading path: a line that came at arrival, by the clock; without it, a line that came
     // just now. A bad line is dropped silently; the values shown so far stay shown.
     void processReading(const QString& line, double arrival);
@@ -153,7 +161,7 @@ signals:
     void inputTaken(bool lineEnded);
     // The time window moved; byReading: a reading scrolled it, and the chart is to show it at once.
     void timeWindowMoved(bool byReading);
-    // A run's readings start anew: the chart is cleared.
+    // A run's readings start anew: the chart's readings were cleared.
     void runCleared();
     void runStateChanged(bool running);
     // The time since the run began, as the chart's foot shows it.
@@ -202,6 +210,8 @@ private:
     double m_scrollSpan = 0;
     // The newest time plotted in this run, which decides when the window scrolls.
     double m_newestPlotted = 0;
+    ChartReadings m_chartReadings;
+    bool m_chartDrawn = true;
 
     PageAlarms m_alarms;
     RecordingWatch m_recordingWatch;

@@ -1,5 +1,6 @@
 #include "widgets/BandChart.h"
 
+#include "session/ChartReadings.h"
 #include "widgets/BandGraph.h"
 #include "widgets/ChartMouse.h"
 #include "widgets/DayTimeTicker.h"
@@ -44,7 +45,7 @@ BandChart::BandChart(QWidget* parent) : QCustomPlot(parent), m_ticker(new DayTim
     m_repaintTimer.setInterval(kRepaintIntervalMs);
     connect(&m_repaintTimer, &QTimer::timeout, this, [this] { replot(QCustomPlot::rpQueuedReplot); });
     // After the layout, so that the view's pixel columns are the ones about to be drawn.
-    connect(this, &QCustomPlot::afterLayout, this, &BandChart::refreshOlderViews);
+    connect(this, &QCustomPlot::afterLayout, this, &BandChart::followReadings);
 }
 
 BandChart::~BandChart() = default;
@@ -155,72 +156,66 @@ QList<QCPAxis*> BandChart::customAxes() const {
     return {lampAxis(4), lampAxis(3), lampAxis(2), lampAxis(1)};
 }
 
-void BandChart::addPoint(int lamp, double x, double y) {
-    const int i = lamp - 1;
-    takeReading(i, x, y);
-    m_series[i]->addData(x, y);
-    if (static_cast<int>(m_readings[i].recent.size()) >= m_recentLimit)
-        foldOldest(i);
-}
-
-void BandChart::takeReading(int i, double x, double y) {
-    LampReadings& readings = m_readings[i];
-    if (readings.count == 0) {
-        m_maxX[i] = x;
-        m_minX[i] = x;
-    } else {
-        m_maxX[i] = std::max(m_maxX[i], x);
-        m_minX[i] = std::min(m_minX[i], x);
-    }
-    if (!readings.recent.empty() && x < readings.recent.back().key)
-        readings.recentOrdered = false;
-    readings.recent.push_back({x, y});
-    ++readings.count;
-}
-
-void BandChart::appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys) {
-    const int i = lamp - 1;
-    // In slices no larger than the newest readings kept, so that a whole file handed over at
-    // once never stands in memory twice.
-    const qsizetype slice = std::max(m_recentLimit / 2, 1);
-    for (qsizetype from = 0; from < xs.size(); from += slice) {
-        const qsizetype to = std::min(xs.size(), from + slice);
-        for (qsizetype n = from; n < to; ++n)
-            takeReading(i, xs[n], ys[n]);
-        const QVector<double> sliceXs = xs.mid(from, to - from);
-        const bool ordered = std::is_sorted(sliceXs.cbegin(), sliceXs.cend());
-        m_series[i]->addData(sliceXs, ys.mid(from, to - from), ordered);
-        while (static_cast<int>(m_readings[i].recent.size()) >= m_recentLimit)
-            foldOldest(i);
+void BandChart::showReadings(const ChartReadings* readings) {
+    m_readings = readings;
+    for (int i = 0; i < kLamps; ++i) {
+        m_lines[i] = LampLine();
+        refillLine(i);
     }
 }
 
-void BandChart::foldOldest(int i) {
-    LampReadings& readings = m_readings[i];
-    auto earlier = [](const ReadingPoint& a, const ReadingPoint& b) { return a.key < b.key; };
-    if (!readings.recentOrdered) {
-        std::stable_sort(readings.recent.begin(), readings.recent.end(), earlier);
-        readings.recentOrdered = true;
+void BandChart::followReadings() {
+    if (!m_readings)
+        return;
+    const ReadingSummary::ViewGrid grid = viewGrid();
+    for (int i = 0; i < kLamps; ++i) {
+        const int lamp = i + 1;
+        LampLine& line = m_lines[i];
+        const ReadingSummary* older = m_readings->older(lamp);
+        const bool olderViewStale =
+            older && (line.olderViewGrid != grid || line.olderViewGeneration != older->generation());
+        if (line.epoch != m_readings->epoch(lamp) || olderViewStale) {
+            line.olderView = older ? older->viewPoints(grid) : std::vector<ReadingPoint>();
+            line.olderViewGrid = grid;
+            line.olderViewGeneration = older ? older->generation() : -1;
+            refillLine(i);
+            continue;
+        }
+        // Nothing left the recent readings since the line was filled: what is new is their tail.
+        const int added = m_readings->count(lamp) - line.count;
+        if (added <= 0)
+            continue;
+        const std::vector<ReadingPoint>& recent = m_readings->recent(lamp);
+        QVector<double> xs, ys;
+        xs.reserve(added);
+        ys.reserve(added);
+        for (auto p = recent.end() - added; p != recent.end(); ++p) {
+            xs.append(p->key);
+            ys.append(p->value);
+        }
+        m_series[i]->addData(xs, ys, std::is_sorted(xs.cbegin(), xs.cend()));
+        line.count = m_readings->count(lamp);
     }
-    const auto half = readings.recent.begin() + static_cast<std::ptrdiff_t>(readings.recent.size() / 2);
-    if (!readings.older)
-        readings.older = std::make_unique<ReadingSummary>(m_summaryLimits, m_cacheCloser);
-    readings.older->fold(std::vector<ReadingPoint>(readings.recent.begin(), half));
-    readings.recent.erase(readings.recent.begin(), half);
-    // The folded readings leave the line now; the next repaint draws them from the summary.
-    refillSeries(i);
 }
 
-void BandChart::refillSeries(int i) {
-    const LampReadings& readings = m_readings[i];
+void BandChart::refillLine(int i) {
+    LampLine& line = m_lines[i];
+    if (!m_readings) {
+        m_series[i]->data()->clear();
+        return;
+    }
+    const int lamp = i + 1;
+    const std::vector<ReadingPoint>& recent = m_readings->recent(lamp);
     QVector<QCPGraphData> points;
-    points.reserve(static_cast<qsizetype>(readings.olderView.size() + readings.recent.size()));
-    for (const ReadingPoint& p : readings.olderView)
+    points.reserve(static_cast<qsizetype>(line.olderView.size() + recent.size()));
+    for (const ReadingPoint& p : line.olderView)
         points.append(QCPGraphData(p.key, p.value));
-    for (const ReadingPoint& p : readings.recent)
+    for (const ReadingPoint& p : recent)
         points.append(QCPGraphData(p.key, p.value));
     const bool ordered = std::is_sorted(points.cbegin(), points.cend(), qcpLessThanSortKey<QCPGraphData>);
     m_series[i]->data()->set(points, ordered);
+    line.epoch = m_readings->epoch(lamp);
+    line.count = m_readings->count(lamp);
 }
 
 ReadingSummary::ViewGrid BandChart::viewGrid() const {
@@ -235,44 +230,10 @@ ReadingSummary::ViewGrid BandChart::viewGrid() const {
     return grid;
 }
 
-void BandChart::refreshOlderViews() {
-    const ReadingSummary::ViewGrid grid = viewGrid();
-    for (int i = 0; i < kLamps; ++i) {
-        LampReadings& readings = m_readings[i];
-        if (!readings.older ||
-            (readings.olderViewGrid == grid && readings.olderViewGeneration == readings.older->generation()))
-            continue;
-        readings.olderView = readings.older->viewPoints(grid);
-        readings.olderViewGrid = grid;
-        readings.olderViewGeneration = readings.older->generation();
-        refillSeries(i);
-    }
-}
-
 qint64 BandChart::heldPoints(int lamp) const {
-    const LampReadings& readings = m_readings[lamp - 1];
-    // A bucket keeps four readings.
-    constexpr qint64 kPointsPerBucket = 4;
-    return static_cast<qint64>(readings.recent.size() + readings.olderView.size()) +
-           series(lamp)->dataCount() +
-           (readings.older ? kPointsPerBucket * readings.older->bucketCount() : 0);
-}
-
-void BandChart::setSummaryLimits(int recentReadings, const ReadingSummary::Limits& limits) {
-    m_recentLimit = std::max(recentReadings, 2);
-    m_summaryLimits = limits;
-}
-
-QString BandChart::cacheFileName(int lamp) const {
-    const LampReadings& readings = m_readings[lamp - 1];
-    return readings.older ? readings.older->cacheFileName() : QString();
-}
-
-void BandChart::clearSeries(int lamp) {
-    m_series[lamp - 1]->data()->clear();
-    m_readings[lamp - 1] = LampReadings();
-    m_maxX[lamp - 1] = 0;
-    m_minX[lamp - 1] = 0;
+    const LampLine& line = m_lines[lamp - 1];
+    return (m_readings ? m_readings->heldPoints(lamp) : 0) + static_cast<qint64>(line.olderView.size()) +
+           series(lamp)->dataCount();
 }
 
 void BandChart::setTimeRange(double a, double b) {

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "session/ReadingSummary.h"
-#include "util/DescriptorCloser.h"
 #include "util/ZoomRule.h"
 
 #include <QTimer>
@@ -12,6 +11,7 @@
 
 class BandGraph;
 class ChartMouse;
+class ChartReadings;
 class DayTimeTicker;
 
 // A chart of five lamps against time, one horizontal band per lamp, each band with its own value
@@ -20,10 +20,10 @@ class DayTimeTicker;
 // (requestRepaint) or done at once (repaintNow). The mouse zooms, undoes and pans as ChartMouse
 // describes; after a zoom or undo the chart signals it so its owner can adjust the other axes.
 //
-// Memory does not grow with the length of a run: each lamp keeps its newest readings as they are
-// and folds older ones into a ReadingSummary (a bounded set of real readings plus a cache file).
-// Before each repaint the lines are refilled for the view: every reading of a narrow view, each
-// pixel column's extremes of a wide one.
+// The chart draws the readings it is shown (ChartReadings, which someone else fills). Just before
+// each repaint its lines take what came since the last one; when readings were folded or cleared,
+// or the view changed, they are refilled for the view: every reading of a narrow view, each pixel
+// column's extremes of a wide one.
 class BandChart : public QCustomPlot {
     Q_OBJECT
 public:
@@ -43,22 +43,11 @@ public:
     QCPAxis* timeAxis() const { return m_timeStrip->axis(QCPAxis::atBottom); }
     QCPGraph* series(int lamp) const;
 
-    void addPoint(int lamp, double x, double y);
-    void clearSeries(int lamp);
-    // Appends many points at once; they are put in time order only when they are not already.
-    void appendPoints(int lamp, const QVector<double>& xs, const QVector<double>& ys);
-    // Readings given to the lamp since it was last cleared.
-    int pointCount(int lamp) const { return m_readings[lamp - 1].count; }
-    // Points the lamp holds in memory, summary included; bounded however many readings it took.
+    // The readings to draw; null draws none. They must outlive the chart or be replaced first.
+    void showReadings(const ChartReadings* readings);
+    // Points the chart holds for its lines, what it draws from included; bounded however many
+    // readings it was shown.
     qint64 heldPoints(int lamp) const;
-    // The readings kept as they are before the oldest half is folded into the summary, and the
-    // summary's own limits. Applies to lamps cleared afterwards.
-    void setSummaryLimits(int recentReadings, const ReadingSummary::Limits& limits);
-    // The cache file behind a lamp's summary; empty until readings were folded.
-    QString cacheFileName(int lamp) const;
-    // Largest and smallest X of a lamp's points; 0 when it has none.
-    double maxX(int lamp) const { return m_maxX[lamp - 1]; }
-    double minX(int lamp) const { return m_minX[lamp - 1]; }
 
     // Sets the time range; the smaller value becomes the minimum.
     void setTimeRange(double a, double b);
@@ -107,33 +96,23 @@ private:
     void describe();
     void followTimeRange(const QCPRange& range);
 
-    struct LampReadings {
-        std::vector<ReadingPoint> recent;
-        bool recentOrdered = true;
-        std::unique_ptr<ReadingSummary> older;
-        // What the line shows of the older readings, for the grid and generation below.
+    // What a lamp's line holds of its readings, so that the next repaint knows what is new.
+    struct LampLine {
+        quint64 epoch = 0;
+        int count = 0;
+        // What the line shows of the folded readings, for the grid and generation below.
         std::vector<ReadingPoint> olderView;
         ReadingSummary::ViewGrid olderViewGrid;
         int olderViewGeneration = -1;
-        int count = 0;
     };
-    void takeReading(int i, double x, double y);
-    void foldOldest(int i);
-    void refreshOlderViews();
-    void refillSeries(int i);
+    void followReadings();
+    void refillLine(int i);
     ReadingSummary::ViewGrid viewGrid() const;
-
     std::array<QCPAxisRect*, kLamps> m_bands{};
     QCPAxisRect* m_timeStrip = nullptr;
     std::array<BandGraph*, kLamps> m_series{};
-    std::array<double, kLamps> m_maxX{};
-    std::array<double, kLamps> m_minX{};
-    // Closes the files of the summaries' caches as they go, so that letting go of a long run's
-    // cache does not hold up the window. Made before the readings, it goes after them.
-    DescriptorCloser m_cacheCloser;
-    std::array<LampReadings, kLamps> m_readings;
-    int m_recentLimit = 32768;
-    ReadingSummary::Limits m_summaryLimits;
+    const ChartReadings* m_readings = nullptr;
+    std::array<LampLine, kLamps> m_lines;
     QSharedPointer<DayTimeTicker> m_ticker;
     QCPTextElement* m_title = nullptr;
     QCPTextElement* m_foot = nullptr;

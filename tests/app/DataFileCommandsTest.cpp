@@ -138,11 +138,11 @@ TEST_F(DataFileCommands, StartStopStartRecordsLampsAndEveryReading) {
     EXPECT_DOUBLE_EQ(page->chart()->timeRange().upper, clock.nowDays + 1.0 / 24);
 
     sim.toggle();
-    ASSERT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= 5; }, 5000));
+    ASSERT_TRUE(waitUntil([&] { return page->session().chartReadings().count(1) >= 5; }, 5000));
     page->startButton()->click();
     EXPECT_EQ(page->startButton()->text(), "&Start");
     EXPECT_TRUE(page->session().port()->isOpen());
-    const int plotted = page->chart()->pointCount(1);
+    const int plotted = page->session().chartReadings().count(1);
     EXPECT_EQ(count(dataPath("run1"), "SIGNALS"), plotted);
 
     // Stopped: the displays go on, nothing more is recorded.
@@ -151,7 +151,7 @@ TEST_F(DataFileCommands, StartStopStartRecordsLampsAndEveryReading) {
     EXPECT_EQ(count(dataPath("run1"), "SIGNALS"), plotted);
 
     page->startButton()->click();
-    EXPECT_EQ(page->chart()->pointCount(1), 0) << "a new run starts a new chart";
+    EXPECT_EQ(page->session().chartReadings().count(1), 0) << "a new run starts a new chart";
     page->startButton()->click();
     EXPECT_EQ(count(dataPath("run1"), "LAMPS"), 10);
     closeWindow();
@@ -174,13 +174,13 @@ TEST_F(DataFileCommands, ADecimalCommaLocaleStillStartsAndRecords) {
     TesterPage* page = window->activeTester();
     page->startButton()->click();
     sim.toggle();
-    EXPECT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= 2; }, 5000));
+    EXPECT_TRUE(waitUntil([&] { return page->session().chartReadings().count(1) >= 2; }, 5000));
     EXPECT_EQ(page->led(3)->text(), "4,398E4");
     page->startButton()->click();
     QLocale::setDefault(QLocale::c());
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     EXPECT_EQ(count(dataPath("komma"), "LAMPS"), 5);
-    EXPECT_EQ(count(dataPath("komma"), "SIGNALS"), page->chart()->pointCount(1));
+    EXPECT_EQ(count(dataPath("komma"), "SIGNALS"), page->session().chartReadings().count(1));
 }
 
 TEST_F(DataFileCommands, RunsSwitchTheSharedCommandsAndTheirOwnListsOnly) {
@@ -262,8 +262,8 @@ TEST_F(DataFileCommands, FileAndPortCommandsLeaveARunningPageAlone) {
     EXPECT_TRUE(one->session().isRunning());
     EXPECT_EQ(one->startButton()->text(), "&Stop");
     EXPECT_TRUE(one->session().port()->isOpen());
-    const int before = one->chart()->pointCount(1);
-    ASSERT_TRUE(waitUntil([&] { return one->chart()->pointCount(1) > before + 2; }, 5000));
+    const int before = one->session().chartReadings().count(1);
+    ASSERT_TRUE(waitUntil([&] { return one->session().chartReadings().count(1) > before + 2; }, 5000));
 
     window->tabBar()->setCurrentIndex(1);
     for (QAction* command : pageCommands)
@@ -272,7 +272,7 @@ TEST_F(DataFileCommands, FileAndPortCommandsLeaveARunningPageAlone) {
     EXPECT_EQ(two->session().connection()->database(), dataPath("three"));
     one->startButton()->click();
     sim.toggle();
-    EXPECT_EQ(count(dataPath("one"), "SIGNALS"), one->chart()->pointCount(1));
+    EXPECT_EQ(count(dataPath("one"), "SIGNALS"), one->session().chartReadings().count(1));
 }
 
 TEST_F(DataFileCommands, AFailingLampRowLeavesThePageStoppedAsItWas) {
@@ -383,7 +383,7 @@ TEST_F(DataFileCommands, ARunThatCannotRecordRaisesAnAlarmUntilRowsAreRecordedAg
     EXPECT_TRUE(window->tabBar()->tabIcon(0).isNull());
     page->startButton()->click();
     fast.toggle();
-    const int plotted = page->chart()->pointCount(1);
+    const int plotted = page->session().chartReadings().count(1);
     closeWindow();
     const qint64 recorded = count(dataPath("full"), "SIGNALS");
     EXPECT_GT(recorded, 0);

@@ -45,6 +45,7 @@ protected:
     }
     QList<QPointF> points(int lamp) const {
         QList<QPointF> result;
+        page->chart()->repaintNow();
         for (auto it = page->chart()->series(lamp)->data()->constBegin();
              it != page->chart()->series(lamp)->data()->constEnd(); ++it)
             result.append({it->key, it->value});
@@ -98,7 +99,7 @@ TEST_F(OpenCommand, AnEmptyFileAndAFileWithoutLampsAreFine) {
     page->serialNumberEdit(2)->setText("KEEP");
     open(makeFile("empty", {}, false));
     ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
-    EXPECT_EQ(page->chart()->pointCount(1), 0);
+    EXPECT_EQ(page->session().chartReadings().count(1), 0);
     EXPECT_EQ(page->serialNumberEdit(2)->text(), "KEEP");
     EXPECT_DOUBLE_EQ(page->session().timeStart(), 0.0);
     EXPECT_DOUBLE_EQ(page->chart()->timeRange().upper, page->session().viewWindowSpan());
@@ -109,7 +110,7 @@ TEST_F(OpenCommand, CancelChangesNothing) {
     prompts.fileAnswers.push_back(std::nullopt);
     window->openDataFile();
     EXPECT_EQ(window->currentFile(), dir.filePath("Data/first.fdb"));
-    EXPECT_EQ(page->chart()->pointCount(1), 1);
+    EXPECT_EQ(page->session().chartReadings().count(1), 1);
     EXPECT_TRUE(page->session().connection()->isConnected());
 }
 
@@ -125,7 +126,7 @@ TEST_F(OpenCommand, FilesThatCannotBeShownReportTheEnginesMessage) {
     ASSERT_EQ(prompts.errors.size(), 1);
     EXPECT_FALSE(page->session().connection()->isConnected()) << "the previous file was let go";
     EXPECT_EQ(window->currentFile(), good);
-    EXPECT_EQ(page->chart()->pointCount(1), 1);
+    EXPECT_EQ(page->session().chartReadings().count(1), 1);
 
     const QString noSignals = makeFile("nosignals", {"DROP TABLE SIGNALS"});
     open(noSignals);
@@ -217,7 +218,7 @@ TEST_F(OpenCommand, CancelDuringTheReadGivesThePageBackItsFile) {
         const QString serialBefore = page->serialNumberEdit(1)->text();
         prompts.fileAnswers.push_back(FileDialogAnswer{big, 0});
         window->openAction()->trigger();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return page->chart()->pointCount(1) > 0; }, 20000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return page->session().chartReadings().count(1) > 0; }, 20000));
         ASSERT_TRUE(page->fileView()->isReading()) << "the page is shown before the last row is read";
         EXPECT_TRUE(page->fileStrip()->isVisibleTo(page));
         EXPECT_LT(page->fileStrip()->progressBar()->value(), 100);
@@ -230,14 +231,14 @@ TEST_F(OpenCommand, CancelDuringTheReadGivesThePageBackItsFile) {
         EXPECT_EQ(page->serialNumberEdit(1)->text(), serialBefore);
         EXPECT_EQ(page->session().connection()->isConnected(), hadFile);
         EXPECT_EQ(window->currentFile(), hadFile ? small : QString());
-        EXPECT_EQ(page->chart()->pointCount(1), hadFile ? 1 : 0);
+        EXPECT_EQ(page->session().chartReadings().count(1), hadFile ? 1 : 0);
         EXPECT_FALSE(page->startButton()->isEnabled());
         EXPECT_FALSE(page->fileStrip()->isVisibleTo(page));
     }
 
     // Read to the end, every reading is shown and the strip goes.
     open(big);
-    EXPECT_EQ(page->chart()->pointCount(5), 300000);
+    EXPECT_EQ(page->session().chartReadings().count(5), 300000);
     EXPECT_EQ(page->serialNumberEdit(1)->text(), "BIG");
     EXPECT_FALSE(page->fileStrip()->isVisibleTo(page));
 }

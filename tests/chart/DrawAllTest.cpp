@@ -28,8 +28,10 @@ TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
         sameColumn = p.column == previousColumn ? sameColumn + 1 : 0;
         previousColumn = p.column;
         for (int lamp = 1; lamp <= 5; ++lamp)
-            chart().addPoint(lamp, time->pixelToCoord(left + p.column + offsets[sameColumn]), p.value);
+            session.chartReadings().add(lamp, time->pixelToCoord(left + p.column + offsets[sameColumn]),
+                                        p.value);
     }
+    chart().repaintNow();
     auto values = [&](int lamp) {
         auto* graph = qobject_cast<BandGraph*>(chart().series(lamp));
         const auto data = graph->data();
@@ -50,7 +52,7 @@ TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
     page.drawAllCheck()->setChecked(false);
     for (int lamp = 1; lamp <= 5; ++lamp) {
         EXPECT_EQ(values(lamp), (QList<double>{5, 100, 50, 400})) << "lamp " << lamp;
-        EXPECT_EQ(chart().pointCount(lamp), 7);
+        EXPECT_EQ(session.chartReadings().count(lamp), 7);
     }
     page.drawAllCheck()->setChecked(true);
     EXPECT_TRUE(keepsEveryExtreme(5));

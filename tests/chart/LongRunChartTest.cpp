@@ -1,3 +1,4 @@
+#include "session/ChartReadings.h"
 #include "widgets/BandChart.h"
 
 #include <QFile>
@@ -12,7 +13,7 @@ namespace {
 constexpr double kSecond = 1.0 / 86400;
 constexpr int kRecentReadings = 2000;
 
-// A chart on screen whose lamps fold readings early, so that a run of some ten thousand readings
+// A chart on screen whose readings fold early, so that a run of some ten thousand readings
 // already goes through the summary, its cache and merged buckets.
 class LongRunChart : public ::testing::Test {
 protected:
@@ -21,7 +22,8 @@ protected:
         limits.buckets = 128;
         limits.bucketReadings = 16;
         limits.exactReadings = 20000;
-        chart.setSummaryLimits(kRecentReadings, limits);
+        shown.setLimits(kRecentReadings, limits);
+        chart.showReadings(&shown);
         chart.resize(1400, 800);
         chart.show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(&chart));
@@ -37,12 +39,12 @@ protected:
             m_time += gap(m_random);
             const double value = tenths(m_random) / 10.0;
             readings.push_back({m_time, value});
-            chart.addPoint(1, m_time, value);
+            shown.add(1, m_time, value);
             xs.append(m_time);
             ys.append(value);
         }
         for (qsizetype at = 0; at < xs.size(); at += 5000)
-            chart.appendPoints(2, xs.mid(at, 5000), ys.mid(at, 5000));
+            shown.append(2, xs.mid(at, 5000), ys.mid(at, 5000));
     }
 
     std::vector<ReadingPoint> drawn(int lamp) const {
@@ -67,6 +69,7 @@ protected:
         return columns;
     }
 
+    ChartReadings shown;
     BandChart chart;
     std::vector<ReadingPoint> readings;
     std::mt19937 m_random{17};
@@ -77,11 +80,11 @@ protected:
 
 TEST_F(LongRunChart, FullViewKeepsEveryColumnsExtremesAndZoomShowsEveryReading) {
     record(60000);
-    ASSERT_EQ(chart.pointCount(1), 60000);
-    ASSERT_EQ(chart.pointCount(2), 60000);
+    ASSERT_EQ(shown.count(1), 60000);
+    ASSERT_EQ(shown.count(2), 60000);
     for (int width : {1400, 500}) {
         chart.resize(width, 800);
-        chart.setTimeRange(chart.minX(1), chart.maxX(1));
+        chart.setTimeRange(shown.minX(1), shown.maxX(1));
         chart.repaintNow();
         const auto expected = columnExtremes(readings);
         for (int lamp : {1, 2}) {
@@ -123,14 +126,15 @@ TEST_F(LongRunChart, HeldPointsStopGrowingAndClearingRemovesTheCache) {
         if (round > 0)
             most = std::max(most, chart.heldPoints(1));
     }
-    EXPECT_EQ(chart.pointCount(1), 180000);
+    EXPECT_EQ(shown.count(1), 180000);
     // Recent readings twice over (kept and on the line), a full set of buckets, and the view.
     EXPECT_LE(most, 2 * kRecentReadings + 4 * 128 + 2 * (4 * 1400 + 2));
 
-    const QString cache = chart.cacheFileName(1);
+    const QString cache = shown.cacheFileName(1);
     ASSERT_TRUE(QFile::exists(cache));
-    chart.clearSeries(1);
+    shown.clear(1);
+    chart.repaintNow();
     EXPECT_FALSE(QFile::exists(cache));
-    EXPECT_EQ(chart.pointCount(1), 0);
+    EXPECT_EQ(shown.count(1), 0);
     EXPECT_EQ(chart.series(1)->dataCount(), 0);
 }

@@ -97,7 +97,7 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
     page->startButton()->click();
     ASSERT_TRUE(m_prompts.errors.isEmpty()) << m_prompts.errors.join('\n').toStdString();
     m_sim.toggle();
-    ASSERT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= 10; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page->session().chartReadings().count(1) >= 10; }, 10000));
 
     m_server.stop();
     QString statusSeen;
@@ -120,10 +120,10 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
         [&] { return !page->session().alarms().isActive(PageAlarms::Kind::ServerUnreachable); }, 30000))
         << m_window->statusBar()->alarmText().toStdString();
     EXPECT_FALSE(page->statusLight()->alarm());
-    ASSERT_TRUE(waitUntil([&] { return page->chart()->pointCount(1) >= firstCount + 40; }, 10000));
+    ASSERT_TRUE(waitUntil([&] { return page->session().chartReadings().count(1) >= firstCount + 40; }, 10000));
     page->startButton()->click();
     m_sim.toggle();
-    const int readings = page->chart()->pointCount(1);
+    const int readings = page->session().chartReadings().count(1);
 
     // Every reading plotted during the run is a row, once and in the order read (two lines read
     // within one millisecond share their time), also in the side grid.

@@ -52,8 +52,8 @@ protected:
     QList<double> lastValues() const {
         QList<double> values;
         for (int lamp = 1; lamp <= 5; ++lamp) {
-            auto* data = page.chart()->series(lamp)->data().data();
-            values.append(data->isEmpty() ? -1 : (data->constEnd() - 1)->value);
+            const std::vector<ReadingPoint>& plotted = session.chartReadings().recent(lamp);
+            values.append(plotted.empty() ? -1 : plotted.back().value);
         }
         return values;
     }
@@ -82,7 +82,7 @@ TEST_F(ReadingPath, DuringARunShowsPlotsAndRecordsTheSameLine) {
 TEST_F(ReadingPath, OutsideARunOnlyTheDisplaysChange) {
     session.processReading("0834,0000,ABCD,0abc,1000");
     EXPECT_EQ(ledTexts(), (QStringList{"2100", "0", "4.398E4", "2748", "4096"}));
-    EXPECT_EQ(page.chart()->pointCount(1), 0);
+    EXPECT_EQ(page.session().chartReadings().count(1), 0);
     EXPECT_TRUE(recorder.rows.empty());
     EXPECT_EQ(page.chart()->footText(), "00:00:00");
 }
@@ -92,8 +92,8 @@ TEST_F(ReadingPath, ABadValueStopsTheLineAfterTheValuesBeforeIt) {
     clock.ticks = 5000;
     session.processReading("0001,0002,00G3,0004,0005");
     EXPECT_EQ(ledTexts(), (QStringList{"1", "2", "", "", ""}));
-    EXPECT_EQ(page.chart()->pointCount(2), 1);
-    EXPECT_EQ(page.chart()->pointCount(3), 0);
+    EXPECT_EQ(page.session().chartReadings().count(2), 1);
+    EXPECT_EQ(page.session().chartReadings().count(3), 0);
     EXPECT_TRUE(recorder.rows.empty());
     EXPECT_EQ(page.chart()->footText(), "00:00:00");
 }
@@ -102,7 +102,7 @@ TEST_F(ReadingPath, ShortAndLongSplitsRecordOnlyWithFiveValues) {
     startRun(at(10, 0, 0));
     session.processReading("12345678,12345678,123456");
     EXPECT_EQ(ledTexts(), (QStringList{"3.054E8", "3.054E8", "1.193E6", "", ""}));
-    EXPECT_EQ(page.chart()->pointCount(3), 1);
+    EXPECT_EQ(page.session().chartReadings().count(3), 1);
     EXPECT_TRUE(recorder.rows.empty());
 
     session.processReading("1,2,3,4,5,6,7,8,9,A,B,CD");
@@ -120,7 +120,7 @@ TEST_F(ReadingPath, AFailedRowKeepsTheValuesShownAndSkipsScrollAndFoot) {
     clock.ticks = 9000;
     session.processReading("0834,0000,ABCD,0abc,1000");
     EXPECT_EQ(ledTexts().first(), "2100");
-    EXPECT_EQ(page.chart()->pointCount(1), 1);
+    EXPECT_EQ(page.session().chartReadings().count(1), 1);
     EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0, 0));
     EXPECT_EQ(page.chart()->footText(), "00:00:00");
     EXPECT_TRUE(prompts.errors.isEmpty());
