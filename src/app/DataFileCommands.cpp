@@ -11,6 +11,7 @@
 #include "datafile/DataFileSchema.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
+#include "session/Lab.h"
 #include "session/TesterSession.h"
 #include "util/ErrorGuard.h"
 #include "util/IniFile.h"
@@ -192,5 +193,6 @@ void MainWindow::loadRecordedFile(TesterPage* page, bool follow) {
     TesterSession& session = page->session();
     session.loadSerialNumbers();
     const IniFile config(configFileName());
-    page->fileView()->open(session.connection()->database(), DbCredentials::fromSettings(&config), follow);
+    page->fileView()->open(m_lab->jobPool(), session.connection()->database(),
+                           DbCredentials::fromSettings(&config), follow);
 }

@@ -28,7 +28,8 @@ RecordedFileView::~RecordedFileView() {
     m_follower.reset();
 }
 
-void RecordedFileView::open(const QString& database, const DbCredentials& credentials, bool follow) {
+void RecordedFileView::open(QThreadPool& pool, const QString& database, const DbCredentials& credentials,
+                            bool follow) {
     stop();
     m_page.session().chartReadings().clear();
     m_readDone = false;
@@ -38,7 +39,7 @@ void RecordedFileView::open(const QString& database, const DbCredentials& creden
     m_painted.invalidate();
     const int generation = ++m_generation;
     m_follower =
-        std::make_unique<FileFollower>(database, credentials, m_page.session().lifeSettings(), follow);
+        std::make_unique<FileFollower>(pool, database, credentials, m_page.session().lifeSettings(), follow);
     FileFollower* follower = m_follower.get();
     // Queued from the reading thread; the generation drops what an earlier open still sends.
     const auto current = [this, generation] { return generation == m_generation; };

@@ -8,6 +8,7 @@
 
 class FileFollower;
 class Prompts;
+class QThreadPool;
 class TesterPage;
 struct ReadingBatch;
 
@@ -24,7 +25,8 @@ public:
 
     // Reads the file into the page's chart, which is cleared first; follow: go on with the rows
     // recorded after the read.
-    void open(const QString& database, const DbCredentials& credentials, bool follow);
+    // The first read is a job on pool.
+    void open(QThreadPool& pool, const QString& database, const DbCredentials& credentials, bool follow);
     // Ends reading and following quietly; what is drawn stays drawn.
     void stop();
     bool isReading() const { return m_follower && !m_readDone; }

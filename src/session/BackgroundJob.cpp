@@ -2,6 +2,7 @@
 
 #include <QThreadPool>
 #include <QtConcurrent>
+#include <optional>
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <unistd.h>
@@ -40,11 +41,13 @@ BackgroundJob::~BackgroundJob() {
     m_watcher.waitForFinished();
 }
 
-void BackgroundJob::start(Work work) {
+void BackgroundJob::start(Work work, Weight weight) {
     m_state = std::make_shared<State>();
-    m_watcher.setFuture(
-        QtConcurrent::run(&m_pool, [state = m_state, work = std::move(work)](QPromise<void>& promise) {
-            const YieldingToReadings yielding;
+    m_watcher.setFuture(QtConcurrent::run(
+        &m_pool, [state = m_state, work = std::move(work), weight](QPromise<void>& promise) {
+            std::optional<YieldingToReadings> yielding;
+            if (weight == Weight::BelowReadings)
+                yielding.emplace();
             state->progress->followCancel(&promise);
             try {
                 work(*state->progress);

@@ -20,12 +20,16 @@ class BackgroundJob : public QObject {
 public:
     using Work = std::function<void(WorkProgress&)>;
     enum class Outcome { Completed, Cancelled, Failed };
+    // Work that writes something the operator waits for at the end (an export, a report) gives
+    // way to the threads that stamp and record running testers' readings; work that draws as it
+    // goes (Open) keeps the weight it had as a thread of its own.
+    enum class Weight { BelowReadings, Normal };
 
     explicit BackgroundJob(QThreadPool& pool, QObject* parent = nullptr);
     ~BackgroundJob() override;
 
     // One work at a time: the job must not be running.
-    void start(Work work);
+    void start(Work work, Weight weight = Weight::BelowReadings);
     void cancel();
     bool isRunning() const { return m_watcher.isRunning(); }
     // Waits until the work has ended; finished still comes through the owner's event loop.

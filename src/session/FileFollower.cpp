@@ -3,15 +3,19 @@
 #include "session/RecordedFileReader.h"
 #include "util/KandeloError.h"
 
+#include <QScopeGuard>
+
 namespace {
 // How long the reader waits for the page before it looks whether it was stopped.
 constexpr int kHandWaitMs = 50;
 } // namespace
 
-FileFollower::FileFollower(const QString& database, const DbCredentials& credentials,
+FileFollower::FileFollower(QThreadPool& pool, const QString& database, const DbCredentials& credentials,
                            const LifeSettings& life, bool follow, QObject* parent)
-    : QObject(parent), m_database(database), m_credentials(credentials), m_life(life), m_follow(follow) {
+    : QObject(parent), m_database(database), m_credentials(credentials), m_life(life), m_follow(follow),
+      m_firstRead(pool) {
     qRegisterMetaType<ReadingBatch>();
+    connect(&m_firstRead, &BackgroundJob::finished, this, &FileFollower::onReadFinished);
 }
 
 FileFollower::~FileFollower() {
@@ -19,10 +23,14 @@ FileFollower::~FileFollower() {
 }
 
 void FileFollower::start() {
-    m_worker.start([this](std::stop_token stop) { run(stop); });
+    m_firstRead.start([this](WorkProgress&) { readAll(); }, BackgroundJob::Weight::Normal);
 }
 
 void FileFollower::stop() {
+    m_stop.request_stop();
+    // A read still waiting for a thread of the pool never starts.
+    m_firstRead.cancel();
+    m_firstRead.waitForFinished();
     m_worker.stop();
 }
 
@@ -41,36 +49,53 @@ bool FileFollower::hand(ReadingBatch&& batch, const std::stop_token& stop) {
     return true;
 }
 
-void FileFollower::run(std::stop_token stop) {
-    RecordedFileReader reader(m_database, m_credentials, m_life);
-    const auto sink = [this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); };
-    try {
-        reader.readAll(sink, stop);
-    } catch (const std::exception& error) {
-        if (!stop.stop_requested())
+void FileFollower::readAll() {
+    const std::stop_token stop = m_stop.get_token();
+    m_reader = std::make_unique<RecordedFileReader>(m_database, m_credentials, m_life);
+    // The reader's connection goes on the thread that made it, unless following takes it over.
+    bool keep = false;
+    const auto release = qScopeGuard([&] {
+        if (!keep)
+            m_reader.reset();
+    });
+    m_reader->readAll([this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); }, stop);
+    keep = m_follow && !stop.stop_requested();
+}
+
+void FileFollower::onReadFinished() {
+    if (m_stop.stop_requested())
+        return;
+    if (m_firstRead.outcome() == BackgroundJob::Outcome::Failed) {
+        try {
+            m_firstRead.rethrowFailure();
+        } catch (const std::exception& error) {
             emit readFailed(errorMessage(error));
+        }
         return;
     }
-    if (stop.stop_requested())
-        return;
     emit readDone();
-    if (!m_follow)
-        return;
+    if (m_reader)
+        m_worker.start([this](std::stop_token stop) { follow(stop); });
+}
+
+void FileFollower::follow(const std::stop_token& stop) {
+    const auto sink = [this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); };
     bool reachable = true;
     while (!m_worker.waitForStop(std::chrono::milliseconds(kPollMs))) {
         try {
-            reader.readNew(sink);
+            m_reader->readNew(sink);
             if (!reachable) {
                 reachable = true;
                 emit followStateChanged(true, QString());
             }
         } catch (const std::exception& error) {
             // The next poll attaches again: a server that comes back is followed on by itself.
-            reader.disconnect();
+            m_reader->disconnect();
             if (reachable && !stop.stop_requested()) {
                 reachable = false;
                 emit followStateChanged(false, errorMessage(error));
             }
         }
     }
+    m_reader.reset();
 }

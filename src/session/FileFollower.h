@@ -2,29 +2,36 @@
 
 #include "datafile/DbCredentials.h"
 #include "life/LifeSettings.h"
+#include "session/BackgroundJob.h"
 #include "session/ReadingBatch.h"
 #include "util/WorkerThread.h"
 
 #include <QObject>
 #include <QSemaphore>
+#include <memory>
+#include <stop_token>
 
-// Reads a data file for a page on a thread of its own: every recorded reading first, then, when
-// asked to follow, the readings another program goes on recording into it, looking once a second.
-// Batches arrive through batchRead on the thread that made the follower; at most four are on their
-// way at a time (about 10 MB), so a page that draws slower than the file is read holds the reading
-// back rather than piling up batches, while a repaint of the page does not. Stopping (or
-// destroying) the follower ends the thread at once.
+class QThreadPool;
+class RecordedFileReader;
+
+// Reads a data file for a page off the page's thread: every recorded reading first, as a one-off
+// job on the given pool, then, when asked to follow, the readings another program goes on
+// recording into it, looking once a second on a worker of its own. Batches arrive through
+// batchRead on the thread that made the follower; at most four are on their way at a time (about
+// 10 MB), so a page that draws slower than the file is read holds the reading back rather than
+// piling up batches, while a repaint of the page does not. Stopping (or destroying) the follower
+// ends the reading at once.
 class FileFollower : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 1000;
 
-    FileFollower(const QString& database, const DbCredentials& credentials, const LifeSettings& life,
-                 bool follow, QObject* parent = nullptr);
+    FileFollower(QThreadPool& pool, const QString& database, const DbCredentials& credentials,
+                 const LifeSettings& life, bool follow, QObject* parent = nullptr);
     ~FileFollower() override;
 
     void start();
-    // Ends the reading and waits for the thread; no batch is sent after it returns.
+    // Ends the reading and waits for it; no batch is sent after it returns.
     void stop();
     // The receiver of batchRead has dealt with a batch: the next may come.
     void batchTaken();
@@ -39,7 +46,9 @@ signals:
     void followStateChanged(bool reachable, const QString& problem);
 
 private:
-    void run(std::stop_token stop);
+    void readAll();
+    void onReadFinished();
+    void follow(const std::stop_token& stop);
     bool hand(ReadingBatch&& batch, const std::stop_token& stop);
 
     QString m_database;
@@ -47,5 +56,10 @@ private:
     LifeSettings m_life;
     bool m_follow;
     QSemaphore m_inFlight{4};
+    // Made by the first read and kept for following, since it knows the last row read. Used by one
+    // thread at a time: the job's, then the worker's.
+    std::unique_ptr<RecordedFileReader> m_reader;
+    std::stop_source m_stop;
+    BackgroundJob m_firstRead;
     WorkerThread m_worker{"fileFollower"};
 };
