@@ -333,9 +333,17 @@ TEST_F(DataFileCommands, ASerialNumberTooLongForTheFileIsNamedBeforeAnythingIsWr
     ASSERT_EQ(prompts.errors.size(), 1) << prompts.errors.join('\n').toStdString();
     EXPECT_TRUE(page->session().isRunning());
     page->startButton()->click();
-    page->session().loadSerialNumbers();
-    EXPECT_EQ(page->serialNumberEdit(4)->text(), "GLÜHLAMP1");
     EXPECT_EQ(count(dataPath("umlaut"), "LAMPS"), 5);
+    DbConnection look;
+    look.setDatabase(dataPath("umlaut"));
+    look.setCredentials(DbCredentials{"ORVANE", "quillbrow"});
+    look.connectDatabase();
+    DbQuery stored(&look);
+    stored.setSql("SELECT SN FROM LAMPS WHERE CHANNEL IN (1, 4) ORDER BY CHANNEL");
+    stored.open();
+    EXPECT_EQ(stored.fieldAsText("SN"), "LAMPE1") << "without the blanks the column pads it with";
+    stored.next();
+    EXPECT_EQ(stored.fieldAsText("SN"), "GLÜHLAMP1");
 }
 
 // A port number above the board's four needs its entry in Config.ini, and the message says which.

@@ -81,7 +81,7 @@ TEST(IniFile, WritesGoThroughAtOnceAndKeepTheRestOfTheFile) {
 TEST(IniFile, LinesItDoesNotWriteStayByteForByte) {
     QTemporaryDir dir;
     // Bytes that are no UTF-8, a NUL, a carriage return, and no line break at the end.
-    const QByteArray head("\xff\xfe[Ot\x80her]\r\nX=\xe4\x00\x01\n; \xc3\x28\n");
+    const QByteArray head = QByteArrayLiteral("\xff\xfe[Ot\x80her]\r\nX=\xe4\x00\x01\n; \xc3\x28\n");
     const QByteArray tail("[Setup1]\nPort=1\n\x9b\x9c no line break");
     const QString path = writeText(dir, head + tail);
     IniFile ini(path);
