@@ -148,6 +148,11 @@ TEST_F(RecordCommand, aSecondRecorderIsRefusedUntilTheFirstIsGone) {
     // A recorder that dies holds nothing.
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(30000));
+    // The killed recorder leaves the line hung up: the instrument is connected anew.
+    simulator.terminate();
+    ASSERT_TRUE(simulator.waitForFinished(10000));
+    simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "5"});
+    ASSERT_TRUE(simulator.waitForReadyRead(10000));
     QProcess next;
     startSecond(next);
     ASSERT_TRUE(eventually([&] { return next.canReadLine() || next.waitForReadyRead(100); }, 20000))
