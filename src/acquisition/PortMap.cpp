@@ -1,6 +1,7 @@
 #include "acquisition/PortMap.h"
 
 #include "util/IniFile.h"
+#include "util/KandeloError.h"
 
 #include <QFile>
 #include <sys/stat.h>
@@ -16,6 +17,15 @@ QString PortMap::deviceName(int n) const {
     if (n < FirstUsbNumber)
         return QStringLiteral("%1/ttyS%2").arg(m_deviceDir).arg(n - 1);
     return {};
+}
+
+QString PortMap::requireDevice(int n) const {
+    const QString device = deviceName(n);
+    if (device.isEmpty())
+        throw KandeloError(QStringLiteral("%1 has no device: %2 has no entry %1 in its section [%3] "
+                                          "naming the serial device, such as %1=/dev/ttyUSB0.")
+                               .arg(comName(n), m_config.fileName(), Section));
+    return device;
 }
 
 bool PortMap::isPortPresent(int n) const {

@@ -20,6 +20,9 @@ public:
 
     // Device path of port n; empty when n is 0 or has no device.
     QString deviceName(int n) const;
+    // Device path of port n for opening it; throws, naming the configuration entry that is
+    // missing, when the map has none for n.
+    QString requireDevice(int n) const;
     // Whether the device of port n exists and is a character device. The port is never opened,
     // so a port another program holds counts as present. Number 0 is never present.
     bool isPortPresent(int n) const;
@@ -29,6 +32,9 @@ public:
     int adapterNumber(const QString& devicePath, const QString& stablePath);
 
     static QString comName(int n) { return QStringLiteral("COM%1").arg(n); }
+    // A port number as a setting gives it: one that no port can have counts as none (0), so that
+    // it is also written back as 0 rather than wrapped round.
+    static quint16 numberFromSetting(int value) { return value >= 0 && value <= 0xFFFF ? quint16(value) : 0; }
 
 private:
     int numberOfEntry(const QString& device) const;

@@ -53,7 +53,7 @@ void MainWindow::newDataFile() {
         } else {
             if (answer->text.isEmpty())
                 return;
-            path = m_docDataPath + "Data/" + answer->text + ".fdb";
+            path = m_docDataPath + "Data/" + DataFileName::withDataFileExtension(answer->text);
             if (QFileInfo::exists(path)) {
                 m_prompts.errorBox(existsMessage(path));
                 continue;

@@ -295,7 +295,8 @@ void MainWindow::loadTesterSettings(int n) {
     IniFile configFile(configFileName());
     const QString section = QString("Setup%1").arg(n);
     TesterPage* page = tester(n);
-    page->session().port()->setComNumber(static_cast<quint16>(configFile.readInteger(section, "Port", 0)));
+    page->session().port()->setComNumber(
+        PortMap::numberFromSetting(configFile.readInteger(section, "Port", 0)));
     page->drawAllCheck()->setChecked(configFile.readBool(section, "DrawAll", true));
     const std::pair<QComboBox*, std::pair<const char*, const char*>> lists[] = {
         {page->viewWindowList(), {"ViewWindow", "OneHour"}},

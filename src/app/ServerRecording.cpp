@@ -22,7 +22,7 @@ const int kStopWaitMs = 2000;
 
 void MainWindow::setUpLab() {
     m_lab = std::make_unique<Lab>(
-        m_clock, [this](int number) { return m_portMap->deviceName(number); }, m_docDataPath + "Data",
+        m_clock, [this](int number) { return m_portMap->requireDevice(number); }, m_docDataPath + "Data",
         [this] {
             const IniFile config(configFileName());
             return DbCredentials::fromSettings(&config);

@@ -36,6 +36,7 @@ struct WorkbookWriting {
     WorkbookWriting(const QString& dataFile, const IniFile& config) : source(dataFile, config) {}
     CommandConnection source;
     std::unique_ptr<WorkbookSink> sink;
+    WorkbookFormat format = WorkbookFormat::Xlsx;
     int perSheetLimit = 0;
 };
 
@@ -47,6 +48,7 @@ BackgroundJob::Work workbookWork(WorkbookWriting& writing) {
         // Counting the rows is a pass over the table: it belongs to the work.
         TableReadings readings(writing.source.table);
         progress.setTotal(readings.count());
+        requireFormatHolds(writing.format, readings.count(), int(readings.columnNames().size()));
         writeExportedWorkbook(readings, writing.source.lamps, *writing.sink, writing.perSheetLimit,
                               &progress);
     };
@@ -82,6 +84,7 @@ void MainWindow::exportWorkbook() {
     const WorkbookFormat format = askExportFormat(m_prompts, this);
     const QString target = exportTargetPath(m_docDataPath, path, format);
     writing->sink = createWorkbookSink(format, target);
+    writing->format = format;
     writing->perSheetLimit = perSheetRecordLimit(format);
     failedBeforeWork.dismiss();
     runLongCommand(
@@ -102,6 +105,7 @@ void MainWindow::saveAs() {
     auto writing = std::make_shared<WorkbookWriting>(activeTester()->session().connection()->database(),
                                                      IniFile(configFileName()));
     writing->sink = createWorkbookSink(format, answer->path);
+    writing->format = format;
     writing->perSheetLimit = perSheetRecordLimit(format);
     runLongCommand(writingCaption(answer->path), workbookWork(*writing),
                    [underWay, hourglass, writing](bool) {});

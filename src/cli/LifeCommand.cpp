@@ -72,15 +72,23 @@ int runLifeCommand(const QStringList& arguments, const QString& configFolder, st
         return 2;
     }
 
-    try {
-        std::vector<FileLamp> lamps;
-        for (std::size_t index = 0; index < connections.size(); ++index) {
+    std::vector<FileLamp> lamps;
+    for (std::size_t index = 0; index < connections.size(); ++index) {
+        const QString& file = parsed.files[static_cast<int>(index)];
+        // A file that attaches may still fail to read (damaged pages): it is a file that cannot
+        // be read all the same.
+        try {
             for (FileLamp& lamp : DataFileLife::readLamps(*connections[index], settings)) {
-                lamp.file = parsed.files[static_cast<int>(index)];
+                lamp.file = file;
                 lamps.push_back(std::move(lamp));
             }
             connections[index]->disconnectDatabase();
+        } catch (const std::exception& error) {
+            print(err, QString("kandelo-cli life: %1: %2\n").arg(file, errorMessage(error)));
+            return 2;
         }
+    }
+    try {
         const auto fit = fitWeibull(DataFileLife::observationsInHours(lamps));
         if (parsed.json)
             std::fputs(LifeReport::json(lamps, fit).constData(), out);

@@ -86,13 +86,14 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     const SystemClock clock;
 
     const PortMap portMap(config);
-    TesterSession session(clock, [&portMap](int number) { return portMap.deviceName(number); });
+    TesterSession session(clock, [&portMap](int number) { return portMap.requireDevice(number); });
     session.setChartDrawn(false);
     session.setLifeSettings(settings);
     session.port()->setComNumber(static_cast<quint16>(parsed.port));
     std::unique_ptr<JournalingRecorder> recorder;
     QString file;
     try {
+        portMap.requireDevice(parsed.port);
         if (!portMap.isPortPresent(parsed.port))
             throw KandeloError(QString("port %1 has no device").arg(PortMap::comName(parsed.port)));
         file = engineName(parsed.file);

@@ -3,6 +3,7 @@
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/FbAttachment.h"
+#include "datafile/FbMessages.h"
 #include "datafile/NumberText.h"
 
 #include <ibase.h>
@@ -46,10 +47,30 @@ void createTables(DbConnection& connection) {
     connection.executeDirect(kCreateLampsSql);
 }
 
+namespace {
+QStringList lampRowValues(int channel, const QString& serialNumber, double startTime) {
+    return {QString::number(channel), serialNumber.isNull() ? QStringLiteral("") : serialNumber, kLampType,
+            NumberText::fixedTwoDecimals(startTime)};
+}
+} // namespace
+
 void insertLampRow(DbConnection& connection, int channel, const QString& serialNumber, double startTime) {
-    connection.executeDirect(kInsertLampSql, {QString::number(channel),
-                                              serialNumber.isNull() ? QStringLiteral("") : serialNumber,
-                                              kLampType, NumberText::fixedTwoDecimals(startTime)});
+    connection.executeDirect(kInsertLampSql, lampRowValues(channel, serialNumber, startTime));
+}
+
+bool serialNumberFits(const QString& serialNumber) {
+    return fb::engineText(serialNumber).size() <= kSerialNumberBytes;
+}
+
+void insertLampRows(DbConnection& connection, const QStringList& serialNumbers, double startTime) {
+    Firebird::IAttachment* attachment = connection.attachment();
+    fb::Transaction transaction(attachment, fb::TransactionKind::Write);
+    fb::Statement insert(attachment, transaction, kInsertLampSql);
+    for (int index = 0; index < serialNumbers.size(); ++index) {
+        const fb::ParamMessage row(fb::textParams(lampRowValues(index + 1, serialNumbers[index], startTime)));
+        insert.execute(transaction, &row);
+    }
+    transaction.commit();
 }
 
 } // namespace DataFileFormat

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 class DbConnection;
 struct DbCredentials;
@@ -31,5 +32,14 @@ void createTables(DbConnection& connection);
 // stored as typed), the type "Hg" and the start time as a day number with two decimals. The engine
 // converts the texts to the column types.
 void insertLampRow(DbConnection& connection, int channel, const QString& serialNumber, double startTime);
+
+// The bytes the SN column takes: a letter outside ASCII takes two or more of them.
+constexpr int kSerialNumberBytes = 10;
+// Whether the serial number fits the SN column as the engine stores it.
+bool serialNumberFits(const QString& serialNumber);
+
+// Appends one LAMPS row a channel, from 1 on, as insertLampRow does, in one transaction: a row that
+// fails leaves none of them in the file.
+void insertLampRows(DbConnection& connection, const QStringList& serialNumbers, double startTime);
 
 } // namespace DataFileFormat

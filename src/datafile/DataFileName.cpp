@@ -36,6 +36,11 @@ std::optional<ServerFileName> serverFile(const QString& name) {
     return parsed;
 }
 
+QString withDataFileExtension(const QString& typed) {
+    const QString extension = QStringLiteral(".fdb");
+    return typed.endsWith(extension, Qt::CaseInsensitive) ? typed : typed + extension;
+}
+
 bool isOnServer(const QString& name) {
     return serverFile(name).has_value();
 }

@@ -28,6 +28,9 @@ bool isOnServer(const QString& name);
 // What the operator sees: a server file as "file on host:port", a local path as it is. Connection
 // strings carry no credentials, and none are added.
 QString displayForm(const QString& name);
+// The name of a new local data file as the operator typed it, with ".fdb" added unless it ends so
+// already (in any letter case).
+QString withDataFileExtension(const QString& typed);
 // A file name (no folder) made from name, for the local files kept for a data file such as its
 // journal: only letters, digits, '.', '-' and '_', so no name can reach outside the folder it is
 // put in, and different names give different results.

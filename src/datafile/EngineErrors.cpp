@@ -22,6 +22,9 @@ const char* const kNotWritten =
 const char* const kMissingTable = "This is not a Kandelo data file: table %1 is missing.";
 const char* const kMissingColumn = "The data file does not have the column %1 that Kandelo uses.";
 const char* const kTablesNotChanged = "The tables of the data file could not be created or changed.";
+const char* const kDamaged =
+    "The data file is damaged: parts of it no longer read back as they were written. Use a copy of it "
+    "from a backup, or have the file repaired.";
 const char* const kValueDoesNotFit = "A value does not fit its column in the data file.";
 const char* const kReadOnly = "The data file is read-only: nothing can be recorded into it.";
 const char* const kNoPrivilege = "The user Kandelo logs in with may not use this table of the data file.";
@@ -116,6 +119,10 @@ QString fileFailure(const Failure& failure) {
 }
 
 QString plainAccount(const Failure& failure) {
+    // Checked first: a damaged page can also fail a read, and repairing is what helps then.
+    if (failure.has(isc_bug_check) || failure.has(isc_db_corrupt) || failure.has(isc_badpage) ||
+        failure.has(isc_page_type_err))
+        return QString::fromLatin1(kDamaged);
     if (failure.has(isc_io_error))
         return fileFailure(failure);
     if (failure.has(isc_already_opened))

@@ -103,6 +103,7 @@ RowMessage::RowMessage(Firebird::IMessageMetadata* statementOutput) {
         const unsigned type = statementOutput->getType(&status, i) & ~1u;
         m_names << QString::fromUtf8(statementOutput->getAlias(&status, i));
         m_columns[i].numeric = isNumericType(type);
+        m_columns[i].fixedWidth = type == SQL_TEXT;
         if (type == SQL_BLOB || type == SQL_ARRAY)
             throw KandeloError(EngineErrors::unreadableColumn(m_names.last()));
         if (m_columns[i].numeric) {
@@ -186,7 +187,13 @@ QString RowMessage::asText(int column) const {
     const unsigned char* field = m_buffer.data() + m_columns[column].offset;
     unsigned short length = 0;
     std::memcpy(&length, field, sizeof length);
-    return QString::fromUtf8(reinterpret_cast<const char*>(field + sizeof length), length);
+    const char* text = reinterpret_cast<const char*>(field + sizeof length);
+    // The padding is no part of what was stored: "L101" comes back as "L101", not "L101      ".
+    if (m_columns[column].fixedWidth) {
+        while (length > 0 && text[length - 1] == ' ')
+            --length;
+    }
+    return QString::fromUtf8(text, length);
 }
 
 QVariant RowMessage::value(int column) const {

@@ -53,7 +53,8 @@ public:
     bool isNull(int column) const;
     // NULL reads as 0; text columns are read with a point as decimal separator.
     double asDouble(int column) const;
-    // NULL reads as an empty text; numbers as their shortest exact decimal text.
+    // NULL reads as an empty text; numbers as their shortest exact decimal text; a fixed-width
+    // text column without the blanks the engine pads it with.
     QString asText(int column) const;
     // A text column's bytes as stored, for binary values such as a row's key; in place, valid
     // until the next row is fetched.
@@ -64,6 +65,7 @@ public:
 private:
     struct Column {
         bool numeric = false;
+        bool fixedWidth = false; // CHAR(n): the engine pads the value with blanks to n
         unsigned offset = 0;
         unsigned nullOffset = 0;
     };

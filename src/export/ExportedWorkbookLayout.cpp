@@ -78,10 +78,11 @@ void writeExportedWorkbook(ReadingsSource& readings, LampsSource& lamps, Workboo
                 lampsBlock.writeThrough(0);
         }
         const int row = rowCounter++;
-        // A NULL is written as the number the value reads as, zero, so that every reading keeps
-        // one number cell per column.
-        for (int c = 0; c < int(values.size()); ++c)
-            sink.setNumber(row, c, values[c].value_or(0.0));
+        // A missing reading stays an empty cell: a zero would read as a lamp that was off.
+        for (int c = 0; c < int(values.size()); ++c) {
+            if (values[c])
+                sink.setNumber(row, c, *values[c]);
+        }
         if (firstSheet)
             lampsBlock.writeThrough(row);
         if (progress)

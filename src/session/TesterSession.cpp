@@ -7,6 +7,7 @@
 #include "datafile/DbConnection.h"
 #include "datafile/DbQuery.h"
 #include "datafile/DbTable.h"
+#include "datafile/RecordingClaim.h"
 #include "datafile/ServerUnreachable.h"
 #include "life/LampStateText.h"
 #include "session/TableReadingRecorder.h"
@@ -14,8 +15,10 @@
 #include "util/KandeloError.h"
 #include "util/StringHelpers.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QScopeGuard>
+#include <QSysInfo>
 #include <QTimer>
 #include <algorithm>
 #include <cmath>
@@ -128,6 +131,11 @@ void TesterSession::setSerialNumber(int lamp, const QString& text) {
 }
 
 void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
+    // Everything that can refuse the start is asked before anything is written into the file: a
+    // refused start leaves no lamps rows behind that would credit another run's lamps to these.
+    requireStorableSerialNumbers();
+    claimFile();
+    auto unclaim = qScopeGuard([&] { RecordingClaim::release(*m_connection); });
     const bool portWasOpen = m_port->isOpen();
     if (!portWasOpen)
         m_port->open();
@@ -135,32 +143,50 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
         if (!portWasOpen)
             m_port->close();
     });
+    ReadingRecorder* recorder = chooseRecorder ? chooseRecorder() : nullptr;
     setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
     m_newestPlotted = 0;
     m_chartReadings.clear();
     emit runCleared();
     insertLampRows();
-    setRecorder(chooseRecorder ? chooseRecorder() : nullptr);
+    setRecorder(recorder);
     undo.dismiss();
+    unclaim.dismiss();
     beginRecording();
 }
 
-void TesterSession::insertLampRows() {
+void TesterSession::requireStorableSerialNumbers() const {
     for (int lamp = 1; lamp <= kLamps; ++lamp) {
-        const auto insert = [&] {
-            DataFileFormat::insertLampRow(*m_connection, lamp, serialNumber(lamp), m_clock.now());
-        };
-        try {
-            insert();
-        } catch (const ServerUnreachable&) {
-            // The attachment may date from before an outage of the file's server: a fresh one
-            // tells whether the server answers now.
-            if (lamp != 1)
-                throw;
-            reattachFile();
-            insert();
-        }
+        if (!DataFileFormat::serialNumberFits(serialNumber(lamp)))
+            throw KandeloError(
+                QString("The serial number of lamp %1, \"%2\", is too long for the data file: it takes %3 "
+                        "bytes, and a letter outside A to Z takes two or more. Shorten it and start again.")
+                    .arg(lamp)
+                    .arg(serialNumber(lamp))
+                    .arg(DataFileFormat::kSerialNumberBytes));
     }
+}
+
+void TesterSession::claimFile() {
+    const QString program = QString("%1 (process %2)")
+                                .arg(QCoreApplication::applicationName())
+                                .arg(QCoreApplication::applicationPid());
+    const auto claim = [&] { RecordingClaim::claim(*m_connection, QSysInfo::machineHostName(), program); };
+    try {
+        claim();
+    } catch (const ServerUnreachable&) {
+        // The attachment may date from before an outage of the file's server: a fresh one tells
+        // whether the server answers now.
+        reattachFile();
+        claim();
+    }
+}
+
+void TesterSession::insertLampRows() {
+    QStringList serialNumbers;
+    for (int lamp = 1; lamp <= kLamps; ++lamp)
+        serialNumbers.append(serialNumber(lamp));
+    DataFileFormat::insertLampRows(*m_connection, serialNumbers, m_clock.now());
 }
 
 void TesterSession::beginRecording() {
@@ -188,6 +214,7 @@ void TesterSession::stopRun() {
     if (!m_running)
         return;
     m_running = false;
+    RecordingClaim::release(*m_connection);
     m_lifeTimer->stop();
     checkLife();
     emit runStateChanged(false);

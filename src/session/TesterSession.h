@@ -77,8 +77,10 @@ public:
     // The run.
     bool isRunning() const { return m_running; }
     // Opens the port when closed, sets the time window to begin now, stores the lamps' rows and
-    // records every reading from then on. A start that fails leaves the session stopped as it was,
-    // its port included.
+    // records every reading from then on. The file takes this run alone: a start while another
+    // recorder (of this program or another, here or on another machine) records into the file is
+    // refused, naming it. A start that fails leaves the session stopped as it was, its port
+    // included, and writes nothing into the file.
     void startRun(const RecorderChoice& chooseRecorder = {});
     void stopRun();
     // The program is closing: nothing more is recorded, and no run's end is announced.
@@ -178,6 +180,9 @@ signals:
 private:
     void processReadingSteps(const QString& line, double time);
     void recordReading(double time, const std::array<QString, kLamps>& valueTexts);
+    void requireStorableSerialNumbers() const;
+    // Takes the file for this session's run; throws, naming the recorder, when another has it.
+    void claimFile();
     void insertLampRows();
     void takeWaitingInput();
     void showAlarms();

@@ -5,15 +5,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSaveFile>
-#include <QTextStream>
 #include <optional>
 
 namespace {
 
 constexpr int kMaxValueLength = 2047;
 
-std::optional<QString> sectionName(const QString& line) {
-    QString trimmed = line.trimmed();
+// A line as the parser reads it. Lines that are not text decode with replacement characters,
+// which only ever serve for matching: what is written back is the line's own bytes.
+QString textOf(const QByteArray& line) {
+    return QString::fromUtf8(line);
+}
+
+std::optional<QString> sectionName(const QByteArray& line) {
+    QString trimmed = textOf(line).trimmed();
     if (trimmed.startsWith('[') && trimmed.contains(']'))
         return trimmed.mid(1, trimmed.indexOf(']') - 1).trimmed();
     return std::nullopt;
@@ -24,8 +29,8 @@ bool sameName(const QString& a, const QString& b) {
 }
 
 // The key of a "key=value" line, or nullopt for comments and other lines.
-std::optional<QString> keyOf(const QString& line) {
-    QString trimmed = line.trimmed();
+std::optional<QString> keyOf(const QByteArray& line) {
+    QString trimmed = textOf(line).trimmed();
     if (trimmed.isEmpty() || trimmed.startsWith(';') || trimmed.startsWith('['))
         return std::nullopt;
     int eq = static_cast<int>(trimmed.indexOf('='));
@@ -34,8 +39,9 @@ std::optional<QString> keyOf(const QString& line) {
     return trimmed.left(eq).trimmed();
 }
 
-QString valueOf(const QString& line) {
-    QString value = line.mid(line.indexOf('=') + 1).trimmed();
+QString valueOf(const QByteArray& line) {
+    const QString text = textOf(line);
+    QString value = text.mid(text.indexOf('=') + 1).trimmed();
     if (value.size() >= 2 &&
         ((value.startsWith('"') && value.endsWith('"')) || (value.startsWith('\'') && value.endsWith('\''))))
         value = value.mid(1, value.size() - 2);
@@ -48,7 +54,7 @@ struct SectionSpan {
     int end = -1;
 };
 
-SectionSpan findSection(const QStringList& lines, const QString& section) {
+SectionSpan findSection(const QByteArrayList& lines, const QString& section) {
     SectionSpan span;
     for (int i = 0; i < lines.size(); ++i) {
         auto name = sectionName(lines[i]);
@@ -66,7 +72,7 @@ SectionSpan findSection(const QStringList& lines, const QString& section) {
     return span;
 }
 
-int findKey(const QStringList& lines, const SectionSpan& span, const QString& key) {
+int findKey(const QByteArrayList& lines, const SectionSpan& span, const QString& key) {
     for (int i = span.header + 1; i < span.end; ++i) {
         auto name = keyOf(lines[i]);
         if (name && sameName(*name, key))
@@ -79,39 +85,44 @@ int findKey(const QStringList& lines, const SectionSpan& span, const QString& ke
 
 IniFile::IniFile(QString fileName) : m_fileName(QFileInfo(fileName).absoluteFilePath()) {}
 
-QStringList IniFile::readLines() const {
+// The file's lines as bytes, each without its '\n' (a '\r' before it stays part of the line), so
+// that lines the program does not change are written back exactly as they were, whatever they hold.
+IniFile::Lines IniFile::readLines() const {
     QFile file(m_fileName);
-    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+    if (!file.open(QIODevice::ReadOnly))
         return {};
-    QStringList lines;
-    QTextStream in(&file);
-    while (!in.atEnd())
-        lines.append(in.readLine());
+    const QByteArray content = file.readAll();
+    Lines lines;
+    if (content.isEmpty())
+        return lines;
+    lines.text = content.split('\n');
+    // A last line ended by '\n' leaves an empty piece behind it.
+    lines.endsWithNewline = content.endsWith('\n');
+    if (lines.endsWithNewline)
+        lines.text.removeLast();
     return lines;
 }
 
-void IniFile::writeLines(const QStringList& lines) {
+void IniFile::writeLines(const Lines& lines) {
+    QByteArray content = lines.text.join('\n');
+    if (lines.endsWithNewline && !lines.text.isEmpty())
+        content += '\n';
     QSaveFile file(m_fileName);
     file.setDirectWriteFallback(true);
-    bool ok = file.open(QIODevice::WriteOnly | QIODevice::Text);
-    if (ok) {
-        QTextStream out(&file);
-        for (const QString& line : lines)
-            out << line << '\n';
-        out.flush();
-        ok = out.status() == QTextStream::Ok && file.commit();
-    }
+    bool ok = file.open(QIODevice::WriteOnly);
+    if (ok)
+        ok = file.write(content) == content.size() && file.commit();
     if (!ok)
         throw KandeloError(QString("Unable to write to %1").arg(m_fileName));
 }
 
 QString IniFile::readString(const QString& section, const QString& key, const QString& defaultValue) const {
-    QStringList lines = readLines();
-    SectionSpan span = findSection(lines, section);
+    const Lines lines = readLines();
+    SectionSpan span = findSection(lines.text, section);
     if (span.header < 0)
         return defaultValue;
-    int index = findKey(lines, span, key);
-    return index < 0 ? defaultValue : valueOf(lines[index]);
+    int index = findKey(lines.text, span, key);
+    return index < 0 ? defaultValue : valueOf(lines.text[index]);
 }
 
 bool IniFile::parseInteger(const QString& text, int& value) {
@@ -141,15 +152,15 @@ bool IniFile::readBool(const QString& section, const QString& key, bool defaultV
 }
 
 bool IniFile::sectionExists(const QString& section) const {
-    return findSection(readLines(), section).header >= 0;
+    return findSection(readLines().text, section).header >= 0;
 }
 
 QStringList IniFile::readSectionKeys(const QString& section) const {
-    QStringList lines = readLines();
-    SectionSpan span = findSection(lines, section);
+    const Lines lines = readLines();
+    SectionSpan span = findSection(lines.text, section);
     QStringList keys;
     for (int i = span.header + 1; span.header >= 0 && i < span.end; ++i) {
-        if (auto name = keyOf(lines[i]))
+        if (auto name = keyOf(lines.text[i]))
             keys.append(*name);
     }
     return keys;
@@ -157,7 +168,7 @@ QStringList IniFile::readSectionKeys(const QString& section) const {
 
 QStringList IniFile::sectionNames() const {
     QStringList names;
-    for (const QString& line : readLines()) {
+    for (const QByteArray& line : readLines().text) {
         if (auto name = sectionName(line))
             names.append(*name);
     }
@@ -165,22 +176,26 @@ QStringList IniFile::sectionNames() const {
 }
 
 void IniFile::writeString(const QString& section, const QString& key, const QString& value) {
-    QStringList lines = readLines();
-    SectionSpan span = findSection(lines, section);
-    QString line = key + "=" + value;
+    Lines lines = readLines();
+    QByteArrayList& text = lines.text;
+    SectionSpan span = findSection(lines.text, section);
+    const QByteArray line = (key + "=" + value).toUtf8();
     if (span.header < 0) {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty())
-            lines.append(QString());
-        lines.append("[" + section + "]");
-        lines.append(line);
-    } else if (int index = findKey(lines, span, key); index >= 0) {
-        lines[index] = line;
+        if (!text.isEmpty() && !text.last().trimmed().isEmpty())
+            text.append(QByteArray());
+        text.append(("[" + section + "]").toUtf8());
+        text.append(line);
+        lines.endsWithNewline = true;
+    } else if (int index = findKey(lines.text, span, key); index >= 0) {
+        text[index] = line;
     } else {
         // After the section's last non-blank line, so a blank separator line stays last.
         int insertAt = span.end;
-        while (insertAt > span.header + 1 && lines[insertAt - 1].trimmed().isEmpty())
+        while (insertAt > span.header + 1 && text[insertAt - 1].trimmed().isEmpty())
             --insertAt;
-        lines.insert(insertAt, line);
+        text.insert(insertAt, line);
+        if (insertAt == text.size() - 1)
+            lines.endsWithNewline = true;
     }
     writeLines(lines);
 }
@@ -194,10 +209,10 @@ void IniFile::writeBool(const QString& section, const QString& key, bool value) 
 }
 
 void IniFile::eraseSection(const QString& section) {
-    QStringList lines = readLines();
-    SectionSpan span = findSection(lines, section);
+    Lines lines = readLines();
+    SectionSpan span = findSection(lines.text, section);
     if (span.header < 0)
         return;
-    lines.erase(lines.begin() + span.header, lines.begin() + span.end);
+    lines.text.erase(lines.text.begin() + span.header, lines.text.begin() + span.end);
     writeLines(lines);
 }

@@ -1,12 +1,14 @@
 #pragma once
 
+#include <QByteArrayList>
 #include <QString>
 #include <QStringList>
 
 // Access to an INI file one key at a time, with the semantics of the classic profile-string
 // functions: section and key names match without regard to letter case; a missing file,
 // section or key gives the caller's default; every write goes to the file at once and a write
-// that fails raises "Unable to write to <full name>".
+// that fails raises "Unable to write to <full name>". A write changes only the line of its key
+// (or adds it); every other line is written back byte for byte, text or not.
 class IniFile {
 public:
     explicit IniFile(QString fileName);
@@ -33,8 +35,13 @@ public:
     static bool parseInteger(const QString& text, int& value);
 
 private:
-    QStringList readLines() const;
-    void writeLines(const QStringList& lines);
+    // The file's lines as bytes, and whether its last line ends with a line break.
+    struct Lines {
+        QByteArrayList text;
+        bool endsWithNewline = true;
+    };
+    Lines readLines() const;
+    void writeLines(const Lines& lines);
 
     QString m_fileName;
 };

@@ -75,7 +75,7 @@ void PortDialog::selectPort(int n) {
 QString PortDialog::selectedPortName() const {
     int index = m_portList->currentIndex();
     if (index < 0 || index >= m_portList->count())
-        throw KandeloError(QStringLiteral("List index out of bounds (%1)").arg(index));
+        throw KandeloError(QStringLiteral("No serial port is selected. Please choose a port from the list."));
     return m_portList->itemText(index);
 }
 

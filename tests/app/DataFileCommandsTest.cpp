@@ -21,6 +21,7 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLineEdit>
 #include <QLocale>
@@ -115,6 +116,16 @@ TEST_F(DataFileCommands, NewRefusesAnExistingNameAndAsksAgain) {
     window->newDataFile();
     window->newDataFile();
     EXPECT_EQ(window->currentFile(), dataPath("run1"));
+}
+
+TEST_F(DataFileCommands, NewAddsTheExtensionOnlyWhenTheNameLacksIt) {
+    for (const QString& typed : {"run7.fdb", "RUN8.FDB", "run9.fdb.bak"}) {
+        newFile(typed);
+        ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    }
+    EXPECT_EQ(QDir(dir.filePath("Data")).entryList(QDir::Files, QDir::Name),
+              (QStringList{"RUN8.FDB", "run7.fdb", "run9.fdb.bak.fdb"}));
+    EXPECT_EQ(window->currentFile(), dir.filePath("Data/run9.fdb.bak.fdb"));
 }
 
 TEST_F(DataFileCommands, NewWithAnApostropheAndNewWhileAnotherFileIsAttached) {
@@ -301,15 +312,58 @@ TEST_F(DataFileCommands, AFailingLampRowLeavesThePageStoppedAsItWas) {
     expectStopped("&Start !", true);
 }
 
+// The SN box counts characters, the column bytes: the start names the lamp whose number does not
+// fit, and writes no lamps row at all, also for the lamps before it.
+TEST_F(DataFileCommands, ASerialNumberTooLongForTheFileIsNamedBeforeAnythingIsWritten) {
+    newFile("umlaut");
+    TesterPage* page = window->activeTester();
+    page->serialNumberEdit(1)->setText("LAMPE1");
+    page->serialNumberEdit(4)->setText("GLÜHLAMPE1");
+    ASSERT_EQ(page->session().serialNumber(4).size(), 10);
+    page->startButton()->click();
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(prompts.errors[0].startsWith("The serial number of lamp 4, \"GLÜHLAMPE1\", is too long"))
+        << prompts.errors[0].toStdString();
+    EXPECT_FALSE(page->session().isRunning());
+    EXPECT_EQ(count(dataPath("umlaut"), "LAMPS"), 0);
+
+    // Ten bytes fit, whatever they spell.
+    page->serialNumberEdit(4)->setText("GLÜHLAMP1");
+    page->startButton()->click();
+    ASSERT_EQ(prompts.errors.size(), 1) << prompts.errors.join('\n').toStdString();
+    EXPECT_TRUE(page->session().isRunning());
+    page->startButton()->click();
+    EXPECT_EQ(count(dataPath("umlaut"), "LAMPS"), 5);
+    DbConnection look;
+    look.setDatabase(dataPath("umlaut"));
+    look.setCredentials(DbCredentials{"ORVANE", "quillbrow"});
+    look.connectDatabase();
+    DbQuery stored(&look);
+    stored.setSql("SELECT SN FROM LAMPS WHERE CHANNEL IN (1, 4) ORDER BY CHANNEL");
+    stored.open();
+    EXPECT_EQ(stored.fieldAsText("SN"), "LAMPE1") << "without the blanks the column pads it with";
+    stored.next();
+    EXPECT_EQ(stored.fieldAsText("SN"), "GLÜHLAMP1");
+}
+
+// A port number above the board's four needs its entry in Config.ini, and the message says which.
 TEST_F(DataFileCommands, AMissingPortLeavesEverythingAsItWas) {
     newFile("noport");
     TesterPage* page = window->activeTester();
-    page->session().port()->setComNumber(3);
-    page->startButton()->click();
-    ASSERT_EQ(prompts.errors.size(), 1);
-    EXPECT_EQ(page->startButton()->text(), "&Start !");
-    EXPECT_FALSE(page->session().isRunning());
-    EXPECT_TRUE(window->newAction()->isEnabled());
+    for (const quint16 number : {3, 9}) {
+        prompts.errors.clear();
+        page->session().port()->setComNumber(number);
+        page->startButton()->click();
+        ASSERT_EQ(prompts.errors.size(), 1);
+        if (number == 9)
+            EXPECT_TRUE(prompts.errors[0].startsWith("COM9 has no device: " + dir.filePath("Config.ini") +
+                                                     " has no entry COM9 in its section [Ports]"))
+                << prompts.errors[0].toStdString();
+        EXPECT_EQ(page->startButton()->text(), "&Start !");
+        EXPECT_FALSE(page->session().isRunning());
+        EXPECT_TRUE(window->newAction()->isEnabled());
+    }
+    EXPECT_EQ(count(dataPath("noport"), "LAMPS"), 0);
 }
 
 TEST_F(DataFileCommands, AFileOnTheCommandLineIsAttachedToTesterOneWhenShown) {

@@ -173,6 +173,27 @@ TEST_F(MainWindowTest, ClosingSavesTheCountAndEveryTester) {
     EXPECT_EQ(ini.readInteger("Setup3", "Port", 0), 9);
 }
 
+TEST_F(MainWindowTest, ClosingKeepsWhatIsNotTextAndWritesAnImpossiblePortAsNone) {
+    QByteArray noise(4096, '\0');
+    for (int i = 0; i < noise.size(); ++i)
+        noise[i] = char((i * 7919 + 13) % 251); // bytes of every kind, "[" and line breaks among them
+    writeConfig(noise + "\n[Setup1]\nPort=-1\n[Setup2]\nPort=70000\n");
+    {
+        auto window = create();
+        window->addTester();
+        EXPECT_EQ(window->tester(1)->session().port()->comNumber(), 0);
+        EXPECT_EQ(window->tester(2)->session().port()->comNumber(), 0);
+        window->close();
+    }
+    QFile file(dir.filePath("Config.ini"));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QByteArray written = file.readAll();
+    EXPECT_TRUE(written.startsWith(noise)) << "the bytes before the first section the window owns";
+    IniFile ini(dir.filePath("Config.ini"));
+    EXPECT_EQ(ini.readString("Setup1", "Port", ""), "0");
+    EXPECT_EQ(ini.readString("Setup2", "Port", ""), "0");
+}
+
 TEST_F(MainWindowTest, AConfigIniThatCannotBeWrittenIsReportedOnceAndTheWindowStillCloses) {
     // A folder where the file should be: reading gives the defaults, writing fails.
     QDir(dir.path()).mkdir("Config.ini");

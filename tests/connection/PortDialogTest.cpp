@@ -127,7 +127,7 @@ TEST_F(ComSelect, EmptyListWithOkLeavesTheTesterAsItWas) {
         selectTesterPort(port, noPorts, prompts);
         FAIL() << "OK on an empty list must fail";
     } catch (const KandeloError& error) {
-        EXPECT_STREQ(error.what(), "List index out of bounds (-1)");
+        EXPECT_STREQ(error.what(), "No serial port is selected. Please choose a port from the list.");
     }
     EXPECT_EQ(port.number, 2);
     EXPECT_TRUE(port.opened);

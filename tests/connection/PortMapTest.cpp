@@ -1,6 +1,7 @@
 #include "acquisition/PortMap.h"
 #include "DeviceFolder.h"
 #include "util/IniFile.h"
+#include "util/KandeloError.h"
 
 #include "QtPrinting.h"
 #include <gtest/gtest.h>
@@ -25,6 +26,24 @@ TEST(PortMap, DefaultsAreTheBoardPortsAndOnlyCharacterDevicesArePresent) {
     EXPECT_FALSE(map.isPortPresent(3)) << "a plain file is no port";
     EXPECT_FALSE(map.isPortPresent(5)) << "unmapped number";
     EXPECT_FALSE(map.isPortPresent(0));
+}
+
+TEST(PortMap, OpeningANumberWithoutEntryNamesTheMissingEntry) {
+    DeviceFolder dev;
+    IniFile config(dev.configFile());
+    config.writeString("Ports", "COM5", "/dev/pts/3");
+    PortMap map(config, dev.path(""));
+
+    EXPECT_EQ(map.requireDevice(2), dev.path("ttyS1")) << "a board port needs no entry";
+    EXPECT_EQ(map.requireDevice(5), "/dev/pts/3");
+    try {
+        map.requireDevice(9);
+        FAIL() << "COM9 has no entry";
+    } catch (const KandeloError& error) {
+        EXPECT_EQ(QString(error.what()), "COM9 has no device: " + dev.configFile() +
+                                             " has no entry COM9 in its section [Ports] naming the "
+                                             "serial device, such as COM9=/dev/ttyUSB0.");
+    }
 }
 
 TEST(PortMap, ExplicitEntriesWinOverDefaultsAndNumberZeroStaysAbsent) {

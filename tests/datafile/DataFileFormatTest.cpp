@@ -88,8 +88,7 @@ TEST_F(DataFileTest, CreatingOverAnExistingFileFailsAndLeavesItUntouched) {
 TEST_F(DataFileTest, LampRowsKeepSerialNumbersAsTypedAndTheStartTime) {
     auto connection = newDataFile("lamps.fdb");
     const QStringList serials = {"O'BRIEN'S", "", "A\"B;--", "1234567890", QString()};
-    for (int channel = 1; channel <= 5; ++channel)
-        DataFileFormat::insertLampRow(*connection, channel, serials[channel - 1], 43509.6458);
+    DataFileFormat::insertLampRows(*connection, serials, 43509.6458);
 
     DbQuery query(connection.get());
     query.setSql(DataFileFormat::kLampsQuerySql);
@@ -98,9 +97,8 @@ TEST_F(DataFileTest, LampRowsKeepSerialNumbersAsTypedAndTheStartTime) {
     for (; !query.eof(); query.next())
         read << QString("%1=%2").arg(query.fieldAsInteger("Channel")).arg(query.fieldAsText("Sn"));
     query.close();
-    // CHAR(10) comes back padded with blanks, as the engine stores it.
-    EXPECT_EQ(read,
-              QStringList({"1=O'BRIEN'S ", "2=          ", "3=A\"B;--    ", "4=1234567890", "5=          "}));
+    // CHAR(10) is stored padded with blanks (as isql shows below) and read back as typed.
+    EXPECT_EQ(read, QStringList({"1=O'BRIEN'S", "2=", "3=A\"B;--", "4=1234567890", "5="}));
     connection->disconnectDatabase();
 
     EXPECT_EQ(
@@ -112,9 +110,16 @@ TEST_F(DataFileTest, LampRowsKeepSerialNumbersAsTypedAndTheStartTime) {
                      "5|          |Hg        |4350965"}));
 }
 
-TEST_F(DataFileTest, TooLongSerialNumberRaisesTheEnginesError) {
+TEST_F(DataFileTest, TooLongSerialNumberRaisesTheEnginesErrorAndStoresNoLampOfTheRun) {
     auto connection = newDataFile("long.fdb");
-    const QString message =
-        thrownMessage([&] { DataFileFormat::insertLampRow(*connection, 1, "12345678901", 1.0); });
+    EXPECT_TRUE(DataFileFormat::serialNumberFits("GLÜHLAMP1"));
+    EXPECT_FALSE(DataFileFormat::serialNumberFits("GLÜHLAMPE1")) << "ten letters, eleven bytes";
+    const QString message = thrownMessage([&] {
+        DataFileFormat::insertLampRows(*connection, {"L1", "L2", "L3", "L4", "12345678901"}, 1.0);
+    });
     EXPECT_TRUE(message.contains("truncation")) << message.toStdString();
+    DbQuery count(connection.get());
+    count.setSql("SELECT COUNT(*) AS N FROM LAMPS");
+    count.open();
+    EXPECT_EQ(count.fieldAsInteger("N"), 0);
 }

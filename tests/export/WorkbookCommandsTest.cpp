@@ -47,7 +47,11 @@ std::optional<double> readingValue(long long index, int column) {
 }
 
 ExpectedExport expectedWorkbook(long long readings, int runs, WorkbookFormat format) {
-    ExpectedExport expected{readings, lampsOfRuns(runs), perSheetRecordLimit(format)};
+    // The SN column pads serial numbers with blanks; the workbook holds them as typed.
+    std::vector<QStringList> lamps = lampsOfRuns(runs);
+    for (QStringList& lamp : lamps)
+        lamp[1] = lamp[1].trimmed();
+    ExpectedExport expected{readings, lamps, perSheetRecordLimit(format)};
     expected.readingValue = readingValue;
     return expected;
 }

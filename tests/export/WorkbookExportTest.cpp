@@ -77,6 +77,55 @@ TEST(WorkbookExportLarge, XlsSharedStringsAcrossSeveralRecords) {
     EXPECT_TRUE(workbookMatches(WorkbookFormat::Xls, path, {100, lamps, 65535}));
 }
 
+// Readings that no short record can hold: every value is stored at full width, the largest an
+// .xls gets for its row count.
+class FullWidthReadings : public ReadingsSource {
+public:
+    explicit FullWidthReadings(long long count) : m_count(count) {}
+    QStringList columnNames() const override { return GeneratedReadings::names(); }
+    bool next(std::vector<std::optional<double>>& values) override {
+        if (m_next >= m_count)
+            return false;
+        values.assign(6, std::nullopt);
+        for (int c = 0; c < 6; ++c)
+            values[size_t(c)] = 46000.123456789 + double(m_next) / 86400.0 + c / 7.0;
+        ++m_next;
+        return true;
+    }
+
+private:
+    long long m_count;
+    long long m_next = 0;
+};
+
+// The size an .xls refusal goes by: never below what a workbook of that many readings takes, and
+// close enough to it that workbooks which fit are not refused for nothing.
+TEST(WorkbookExportLarge, XlsSizeEstimateBoundsARealWorkbookAndDecidesTheRefusal) {
+    QTemporaryDir dir;
+    const long long readings = 140000; // three sheets
+    const QString path = dir.filePath("full.xls");
+    FullWidthReadings source(readings);
+    LampsList lamps(lampColumnNames(), lampsOfRuns(2));
+    auto sink = createWorkbookSink(WorkbookFormat::Xls, path);
+    writeExportedWorkbook(source, lamps, *sink, perSheetRecordLimit(WorkbookFormat::Xls));
+    const qint64 written = QFileInfo(path).size();
+    const qint64 estimate = xlsBytesAtMost(readings, 6);
+    EXPECT_GE(estimate, written);
+    EXPECT_LT(double(estimate), double(written) * 1.02 + 100000) << estimate << " for " << written;
+
+    // About 16 million readings of six values reach the container's 2 GB.
+    EXPECT_NO_THROW(requireFormatHolds(WorkbookFormat::Xls, 16000000, 6));
+    try {
+        requireFormatHolds(WorkbookFormat::Xls, 17000000, 6);
+        FAIL() << "17 million readings do not fit";
+    } catch (const KandeloError& error) {
+        EXPECT_EQ(QString(error.what()),
+                  "17000000 readings are too many for an Excel 97-2003 workbook (.xls), which holds at most "
+                  "2 GB. Export them as an Excel Workbook (.xlsx), or make a template report.");
+    }
+    EXPECT_NO_THROW(requireFormatHolds(WorkbookFormat::Xlsx, 17000000, 6));
+}
+
 class WorkbookExportFailure : public testing::TestWithParam<WorkbookFormat> {};
 
 bool writeOldWorkbook(const QString& path) {

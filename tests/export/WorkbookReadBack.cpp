@@ -44,9 +44,10 @@ void forEachExpectedCell(const ExpectedExport& e, const std::function<bool(const
                         return;
                 }
             } else if (onSheet > 0 && row <= onSheet) {
+                // A missing reading is an empty cell, which the reader does not list.
                 for (int c = 0; c < names.size(); ++c) {
-                    const double value = e.readingValue(first + row - 1, c).value_or(0.0);
-                    if (!visit(Cell{sheet, row, c, false, value, {}}))
+                    const std::optional<double> value = e.readingValue(first + row - 1, c);
+                    if (value && !visit(Cell{sheet, row, c, false, *value, {}}))
                         return;
                 }
             }

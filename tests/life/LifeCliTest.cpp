@@ -228,6 +228,34 @@ TEST_F(LifeCli, unusableFileStopsWithStatusTwo) {
     }
 }
 
+// A file whose pages were overwritten after it was written attaches, and fails only once its
+// readings are read: it is a file the command cannot read all the same.
+TEST_F(LifeCli, aDamagedFileIsNamedInPlainWordsAndStopsWithStatusTwo) {
+    makeTwoRunFile(path("runs.fdb"));
+    runIsql(createDatabase(path("damaged.fdb")) + kCreateTables +
+            "SET TERM ^;\nEXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 100000) DO BEGIN "
+            "INSERT INTO SIGNALS VALUES (46000.5 + :i / 86400e0, 200, 200, 200, 200, 200); i = i + 1; "
+            "END END^\nSET TERM ;^\nCOMMIT;\n");
+    {
+        QFile file(path("damaged.fdb"));
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 page = 16384;
+        const qint64 pages = file.size() / page;
+        ASSERT_GT(pages, 100) << "the readings fill many pages";
+        // The readings' pages come last; the first pages (header, page inventory, system tables)
+        // stay, so the file still attaches.
+        for (qint64 index = pages / 2; index < pages - 2; ++index) {
+            ASSERT_TRUE(file.seek(index * page));
+            file.write(QByteArray(page, char(0x5a)));
+        }
+    }
+    const CliResult result = run({"life", "runs.fdb", "damaged.fdb"});
+    EXPECT_EQ(result.status, 2);
+    EXPECT_TRUE(result.err.startsWith("kandelo-cli life: damaged.fdb: The data file is damaged"))
+        << result.err.toStdString();
+    EXPECT_TRUE(result.out.isEmpty()) << result.out.toStdString();
+}
+
 TEST_F(LifeCli, badArgumentsStopWithUsage) {
     makeTwoRunFile(path("runs.fdb"));
     const QList<QStringList> cases = {{},

@@ -81,7 +81,8 @@ TEST_F(RecordCommand, refusesToStartWithoutWhatItNeeds) {
     } cases[] = {
         {{"record", "--port", "0", "--file", m_file}, "--port: not a number"},
         {{"record", "--file", m_file}, "no port given"},
-        {{"record", "--port", "8", "--file", m_file, "--config", m_config}, "port COM8 has no device"},
+        {{"record", "--port", "8", "--file", m_file, "--config", m_config},
+         "has no entry COM8 in its section [Ports]"},
         {{"record", "--port", "7", "--file", m_file, "--config", m_config, "--sn", "1,2,3,4,5,6"},
          "more than five"},
         {{"record", "--port", "7", "--file", m_folder.filePath("none.fdb"), "--config", m_config},
@@ -109,4 +110,60 @@ TEST_F(RecordCommand, refusesToStartWithoutWhatItNeeds) {
     EXPECT_FALSE(message.contains(kCredentials.password));
     simulator.terminate();
     simulator.waitForFinished(5000);
+}
+
+// A file takes one recorder at a time however it is named: a second recorder reaching the same
+// file under another spelling is refused before it writes anything, and the first recorder's claim
+// dies with its process.
+TEST_F(RecordCommand, aSecondRecorderIsRefusedUntilTheFirstIsGone) {
+    QProcess simulator;
+    simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "5"});
+    ASSERT_TRUE(simulator.waitForReadyRead(10000));
+    QProcess first;
+    startRecorder(first, {"--sn", "A1,A2,A3,A4,A5"});
+    ASSERT_TRUE(eventually([&] { return first.canReadLine() || first.waitForReadyRead(100); }, 20000))
+        << first.readAllStandardError().toStdString();
+    ASSERT_TRUE(eventually([&] { return signalRows() > 0; }, 20000));
+
+    const QString otherSpelling = QString(m_file).replace("127.0.0.1", "localhost");
+    ASSERT_NE(otherSpelling, m_file);
+    const auto startSecond = [&](QProcess& recorder) {
+        recorder.setProcessEnvironment(programEnvironment());
+        recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kRecorderPort), "--file",
+                                     otherSpelling, "--config", m_config, "--sn", "B1,B2,B3,B4,B5"});
+    };
+    {
+        QProcess refused;
+        startSecond(refused);
+        ASSERT_TRUE(refused.waitForFinished(60000));
+        EXPECT_EQ(refused.exitCode(), 2);
+        const QString message = QString::fromUtf8(refused.readAllStandardError());
+        EXPECT_TRUE(message.contains(QRegularExpression(
+            QString("is being recorded into by kandelo-cli \\(process %1\\) on .+ since \\d{4}-\\d\\d-\\d\\d")
+                .arg(first.processId()))))
+            << message.toStdString();
+    }
+    EXPECT_EQ(query("SELECT 'ROW', COUNT(*) FROM LAMPS WHERE SN STARTING WITH 'B';"), QStringList{"0"});
+
+    // A recorder that dies holds nothing.
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(30000));
+    // The killed recorder leaves the line hung up: the instrument is connected anew.
+    simulator.terminate();
+    ASSERT_TRUE(simulator.waitForFinished(10000));
+    simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "5"});
+    ASSERT_TRUE(simulator.waitForReadyRead(10000));
+    QProcess next;
+    startSecond(next);
+    ASSERT_TRUE(eventually([&] { return next.canReadLine() || next.waitForReadyRead(100); }, 20000))
+        << next.readAllStandardError().toStdString();
+    EXPECT_TRUE(eventually(
+        [&] {
+            return query("SELECT 'ROW', COUNT(*) FROM LAMPS WHERE SN STARTING WITH 'B';") == QStringList{"5"};
+        },
+        20000));
+    ::kill(static_cast<pid_t>(next.processId()), SIGTERM);
+    EXPECT_TRUE(next.waitForFinished(30000));
+    simulator.terminate();
+    simulator.waitForFinished(10000);
 }

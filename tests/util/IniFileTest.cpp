@@ -78,6 +78,21 @@ TEST(IniFile, WritesGoThroughAtOnceAndKeepTheRestOfTheFile) {
     EXPECT_TRUE(file.readAll().startsWith("; comment\n[Other]\nX=1\n"));
 }
 
+TEST(IniFile, LinesItDoesNotWriteStayByteForByte) {
+    QTemporaryDir dir;
+    // Bytes that are no UTF-8, a NUL, a carriage return, and no line break at the end.
+    const QByteArray head = QByteArrayLiteral("\xff\xfe[Ot\x80her]\r\nX=\xe4\x00\x01\n; \xc3\x28\n");
+    const QByteArray tail("[Setup1]\nPort=1\n\x9b\x9c no line break");
+    const QString path = writeText(dir, head + tail);
+    IniFile ini(path);
+    ini.writeInteger("Setup1", "Port", 5);
+    ini.writeString("New", "Key", "\u00c4");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), head + "[Setup1]\nPort=5\n\x9b\x9c no line break\n\n[New]\nKey=\xc3\x84\n");
+    EXPECT_EQ(IniFile(path).readString("New", "Key", ""), "\u00c4");
+}
+
 TEST(IniFile, AFailedWriteNamesTheFullFileName) {
     QTemporaryDir dir;
     const QString path = dir.filePath("missing-folder/Config.ini");
