@@ -45,6 +45,7 @@ void MainWindow::showServerStatus(const QString& dataFile, const RecorderStatus&
             continue;
         const bool shown = session.alarms().isActive(PageAlarms::Kind::ServerUnreachable);
         session.setAlarm(PageAlarms::Kind::ServerUnreachable, ServerJournals::alarmText(status, shown));
+        session.setAlarm(PageAlarms::Kind::ReadingsRejected, status.rejectedNotice());
     }
 }
 

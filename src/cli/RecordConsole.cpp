@@ -8,10 +8,9 @@
 #include <QDateTime>
 
 namespace {
-// Operators and their scripts watch for these.
-const char* const kLampFailedAlarm = "ALARM lamp %1 failed";
-const char* const kSilenceAlarm = "ALARM instrument silent for more than %1 s";
-const char* const kStatusLine = "recorded %1, waiting %2, bad lines %3, lamps: %4";
+// Operators and their scripts watch for these; an alarm's own text is the window's.
+const char* const kAlarmMark = "ALARM ";
+const char* const kStatusLine = "recorded %1, waiting %2, bad lines %3, rejected %4, lamps: %5";
 } // namespace
 
 RecordConsole::RecordConsole(TesterSession& session, JournalingRecorder& recorder, std::FILE* out)
@@ -31,7 +30,8 @@ void RecordConsole::onLifeChanged() {
     for (int channel = 1; channel <= LampLifeTracker::kLamps; ++channel) {
         const LampState state = m_session.lampLife(channel).state;
         if (state == LampState::Failed && m_states[channel - 1] != LampState::Failed)
-            print(QString(kLampFailedAlarm).arg(channel));
+            print(kAlarmMark + LampStateText::failureAlarm(channel, m_session.serialNumber(channel),
+                                                           m_session.lampLife(channel)));
         m_states[channel - 1] = state;
     }
 }
@@ -40,38 +40,46 @@ void RecordConsole::onAlarmsChanged() {
     const PageAlarms& alarms = m_session.alarms();
     const bool silent = alarms.isActive(PageAlarms::Kind::InstrumentSilent);
     if (silent && !m_silenceShown)
-        print(QString(kSilenceAlarm).arg(m_session.lifeSettings().silence));
+        print(kAlarmMark + alarms.text(PageAlarms::Kind::InstrumentSilent));
     m_silenceShown = silent;
     // Readings that could not be written to the journal (a full disk): said once, as the window's
     // alarm is raised once.
     const bool failing = alarms.isActive(PageAlarms::Kind::RecordingFailed);
     if (failing && !m_failureShown)
-        print("ALARM " + alarms.text(PageAlarms::Kind::RecordingFailed));
+        print(kAlarmMark + alarms.text(PageAlarms::Kind::RecordingFailed));
+    // A script that saw the alarm learns that the journal takes readings again (the disk has room).
+    if (!failing && m_failureShown && m_session.isRunning())
+        print("recording again");
     m_failureShown = failing;
 }
 
 void RecordConsole::tick(int statusSeconds) {
     const quint64 now = m_session.clock().tickCount();
     const RecorderStatus status = m_recorder.status();
-    noticeReachability(status);
+    noticeDelivery(status);
     if (now - m_lastStatusTick >= static_cast<quint64>(statusSeconds) * 1000) {
         m_lastStatusTick = now;
         printStatus(status);
     }
 }
 
-void RecordConsole::noticeReachability(const RecorderStatus& status) {
-    if (status.reachable == m_reachable)
+void RecordConsole::noticeDelivery(const RecorderStatus& status) {
+    if (status.rejected > m_rejectedShown) {
+        m_rejectedShown = status.rejected;
+        print(kAlarmMark + status.rejectedNotice());
+    }
+    if (status.delivery == m_delivery)
         return;
-    m_reachable = status.reachable;
-    print(m_reachable ? status.waitingNotice() : status.waitingNotice() + ": " + status.problem.simplified());
+    m_delivery = status.delivery;
+    print(status.writing() ? status.waitingNotice()
+                           : status.waitingNotice() + ": " + status.problem.simplified());
 }
 
 void RecordConsole::printStatus() {
     const RecorderStatus status = m_recorder.status();
     // The notice comes first, from the same look at the recorder, so a status line never
     // contradicts the last notice, also in the line printed at the end of a run.
-    noticeReachability(status);
+    noticeDelivery(status);
     printStatus(status);
 }
 
@@ -84,8 +92,9 @@ void RecordConsole::printStatus(const RecorderStatus& status) {
                        .arg(status.recorded)
                        .arg(status.waiting)
                        .arg(m_session.badLines())
+                       .arg(status.rejected)
                        .arg(lamps.join(", "));
-    if (!status.reachable)
-        line += ", server unreachable";
+    if (!status.writing())
+        line += ", " + status.waitingNotice().section(',', 0, 0);
     print(line);
 }

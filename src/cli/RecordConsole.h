@@ -1,18 +1,18 @@
 #pragma once
 
 #include "life/LampLifeTracker.h"
+#include "session/JournalingRecorder.h"
 
 #include <QObject>
 #include <QString>
 #include <array>
 #include <cstdio>
 
-class JournalingRecorder;
 class TesterSession;
-struct RecorderStatus;
 
 // What kandelo-cli record prints of its tester's session: a line with the date and time for each
-// alarm as it happens (a lamp failed, the instrument silent, the server gone or back) and a status
+// alarm as it happens (a lamp failed, the instrument silent, the server gone or back, readings the
+// file refused) and a status
 // line every so often. Operators and their scripts watch for these lines.
 class RecordConsole : public QObject {
 public:
@@ -27,7 +27,8 @@ public:
 private:
     void onLifeChanged();
     void onAlarmsChanged();
-    void noticeReachability(const RecorderStatus& status);
+    // What changed in how the readings reach the file since the last look.
+    void noticeDelivery(const RecorderStatus& status);
     void printStatus(const RecorderStatus& status);
 
     TesterSession& m_session;
@@ -36,6 +37,7 @@ private:
     std::array<LampState, LampLifeTracker::kLamps> m_states{};
     bool m_silenceShown = false;
     bool m_failureShown = false;
-    bool m_reachable = true;
+    RecorderStatus::Delivery m_delivery = RecorderStatus::Delivery::Writing;
+    long m_rejectedShown = 0;
     quint64 m_lastStatusTick = 0;
 };

@@ -96,6 +96,11 @@ Failure readStatus(const std::intptr_t* vector) {
     return failure;
 }
 
+bool hasValueFault(const Failure& failure) {
+    return failure.has(isc_convert_error) || failure.has(isc_arith_except) ||
+           failure.has(isc_numeric_out_of_range) || failure.has(isc_string_truncation);
+}
+
 // An I/O failure names the operation and the file.
 QString fileFailure(const Failure& failure) {
     const QString operation = failure.textAfter(isc_io_error);
@@ -137,8 +142,7 @@ QString plainAccount(const Failure& failure) {
         return QString::fromLatin1(kReadOnly);
     if (failure.has(isc_no_priv))
         return QString::fromLatin1(kNoPrivilege);
-    if (failure.has(isc_convert_error) || failure.has(isc_arith_except) ||
-        failure.has(isc_numeric_out_of_range) || failure.has(isc_string_truncation))
+    if (hasValueFault(failure))
         return QString::fromLatin1(kValueDoesNotFit);
     if (failure.has(isc_no_meta_update))
         return QString::fromLatin1(kTablesNotChanged);
@@ -166,6 +170,10 @@ bool isConnectionLost(const std::intptr_t* statusVector) {
             return true;
     }
     return false;
+}
+
+bool isValueRejected(const std::intptr_t* statusVector) {
+    return hasValueFault(readStatus(statusVector));
 }
 
 QString unreadableColumn(const QString& column) {

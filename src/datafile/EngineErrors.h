@@ -18,6 +18,10 @@ QString operatorMessage(const std::intptr_t* statusVector, const QString& engine
 // same statement may succeed once the server is back.
 bool isConnectionLost(const std::intptr_t* statusVector);
 
+// Whether the failure is a value its column cannot take (too large, too long, not a number): the
+// row carrying it is at fault, and no retry stores it.
+bool isValueRejected(const std::intptr_t* statusVector);
+
 // A column of a kind that is no single value (a blob or an array).
 QString unreadableColumn(const QString& column);
 

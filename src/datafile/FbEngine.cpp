@@ -2,6 +2,7 @@
 
 #include "datafile/EngineErrors.h"
 #include "datafile/ServerUnreachable.h"
+#include "datafile/ValueRejected.h"
 #include "util/KandeloError.h"
 
 #include <QByteArray>
@@ -64,6 +65,8 @@ void Status::checkException(Status* status) {
         EngineErrors::operatorMessage(status->getErrors(), QString::fromLocal8Bit(text).trimmed());
     if (EngineErrors::isConnectionLost(status->getErrors()))
         throw ServerUnreachable(message);
+    if (EngineErrors::isValueRejected(status->getErrors()))
+        throw ValueRejected(message);
     throw KandeloError(message);
 }
 

@@ -7,7 +7,8 @@
 namespace fb {
 
 // Status of one call into the engine: a call that fails throws KandeloError carrying the engine's
-// own message text, so the error box shows what the engine said, below a plain account of what
+// own message text (ServerUnreachable when the server is gone, ValueRejected when a value does not
+// fit its column), so the error box shows what the engine said, below a plain account of what
 // happened where one is known (EngineErrors).
 class Status : public Firebird::BaseStatusWrapper<Status> {
 public:

@@ -157,14 +157,16 @@ void JournalFile::markWritten(long count) {
 
 void JournalFile::truncateToHeader() {
     const QByteArray header = ReadingJournal::header(m_dataFile);
-    if (ftruncate(m_descriptor, 0) != 0)
-        throw journalError(m_path, "emptied");
+    // The header goes over bytes the file has already, and the file is cut behind it: a full disk
+    // cannot leave it empty and headless, with later readings written behind a hole.
     writeAll(m_descriptor, header, 0, m_path);
-    if (fdatasync(m_descriptor) != 0)
+    if (ftruncate(m_descriptor, header.size()) != 0)
         throw journalError(m_path, "emptied");
     m_length = header.size();
     m_readOffset = m_length;
     m_waiting = 0;
+    if (fdatasync(m_descriptor) != 0)
+        throw journalError(m_path, "emptied");
 }
 
 std::optional<JournalFile::Summary> JournalFile::summary(const QString& path) {

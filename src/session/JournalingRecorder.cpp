@@ -3,6 +3,7 @@
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "datafile/ServerUnreachable.h"
+#include "datafile/ValueRejected.h"
 #include "session/ReadingJournal.h"
 
 #include <QDir>
@@ -10,9 +11,23 @@
 #include <algorithm>
 
 QString RecorderStatus::waitingNotice() const {
-    return QString(reachable ? "server reachable again, %1 readings waiting"
-                             : "server unreachable, %1 readings waiting")
-        .arg(waiting);
+    switch (delivery) {
+    case Delivery::Unreachable:
+        return QString("server unreachable, %1 readings waiting").arg(waiting);
+    case Delivery::NotAnswering:
+        return QString("server not answering, %1 readings waiting").arg(waiting);
+    case Delivery::Refused:
+        return QString("data file refuses readings, %1 readings waiting").arg(waiting);
+    case Delivery::Writing:
+        break;
+    }
+    return QString("server reachable again, %1 readings waiting").arg(waiting);
+}
+
+QString RecorderStatus::rejectedNotice() const {
+    if (rejected == 0)
+        return QString();
+    return QString("%1 readings refused by the data file: %2").arg(rejected).arg(rejection.simplified());
 }
 
 namespace {
@@ -80,6 +95,26 @@ void JournalingRecorder::setStatus(const std::function<void(RecorderStatus&)>& c
         m_onStatus(copy);
 }
 
+void JournalingRecorder::reportWaiting(RecorderStatus::Delivery delivery, const QString& problem) {
+    setStatus([&](RecorderStatus& status) {
+        status.delivery = delivery;
+        status.problem = problem;
+    });
+}
+
+void JournalingRecorder::markWritten(const std::vector<SignalRow>& rows) {
+    // They are in the file, whatever the journal does next: a journal that cannot be marked now
+    // shows them again, and the next attempt finds them in the file.
+    if (m_onWritten)
+        m_onWritten(rows);
+    setStatus([&](RecorderStatus& status) {
+        status.delivery = RecorderStatus::Delivery::Writing;
+        status.problem.clear();
+        status.recorded += static_cast<long>(rows.size());
+        m_journal.markWritten(static_cast<long>(rows.size()));
+    });
+}
+
 void JournalingRecorder::run(std::stop_token stop) {
     DbConnection connection;
     connection.setDatabase(m_dataFile);
@@ -96,7 +131,19 @@ void JournalingRecorder::run(std::stop_token stop) {
             // Stopping makes one last attempt at once.
             m_changed.wait_until(lock, stop, m_nextAttempt, [] { return false; });
         }
-        if (!writeBatch(connection, checkWritten)) {
+        bool written = false;
+        try {
+            written = writeBatch(connection, checkWritten);
+        } catch (const std::exception& error) {
+            // The journal could not be read or marked. Rows that reached the file meanwhile are
+            // found there at the next attempt, not written twice.
+            checkWritten = true;
+            setStatus([&](RecorderStatus& status) { status.problem = errorMessage(error); });
+        } catch (...) {
+            // Nothing may end the worker while readings wait: they are tried again.
+            checkWritten = true;
+        }
+        if (!written) {
             dropConnection(connection);
             std::lock_guard lock(m_mutex);
             m_nextAttempt = std::chrono::steady_clock::now() + kRetryInterval;
@@ -109,74 +156,82 @@ void JournalingRecorder::run(std::stop_token stop) {
 
 bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten) {
     std::vector<SignalRow> batch;
+    {
+        std::lock_guard lock(m_mutex);
+        batch = m_journal.oldest(kBatchSize);
+    }
+    if (batch.empty())
+        return true;
+    std::size_t alreadyThere = 0;
+    bool valueRejected = false;
     try {
-        {
-            std::lock_guard lock(m_mutex);
-            batch = m_journal.oldest(kBatchSize);
-        }
         connection.connectDatabase();
-        if (checkWritten && !batch.empty()) {
+        if (checkWritten) {
             const double earliest = std::min_element(batch.begin(), batch.end(), [](auto& a, auto& b) {
                                         return a.time < b.time;
                                     })->time;
-            const std::size_t written =
-                ReadingJournal::committedPrefix(batch, SignalRows::rowsFrom(connection, earliest));
-            if (written > 0) {
-                setStatus([&](RecorderStatus&) { m_journal.markWritten(static_cast<long>(written)); });
-                // The rest of this batch may have reached the file as well: look again.
-                if (written == batch.size())
-                    return true;
-                batch.erase(batch.begin(), batch.begin() + static_cast<long>(written));
-            }
-            checkWritten = false;
+            alreadyThere = ReadingJournal::committedPrefix(batch, SignalRows::rowsFrom(connection, earliest));
         }
-        SignalRows::insert(connection, batch);
-        setStatus([&](RecorderStatus& status) {
-            m_journal.markWritten(static_cast<long>(batch.size()));
-            status.reachable = true;
-            status.problem.clear();
-            status.recorded += static_cast<long>(batch.size());
-        });
-        if (m_onWritten)
-            m_onWritten(batch);
-        return true;
+        if (alreadyThere < batch.size()) {
+            try {
+                SignalRows::insert(connection,
+                                   {batch.begin() + static_cast<long>(alreadyThere), batch.end()});
+            } catch (const ValueRejected&) {
+                valueRejected = true;
+            }
+        }
     } catch (const ServerUnreachable& error) {
         // The last commit may or may not have happened: the next connection looks before writing.
         checkWritten = true;
-        setStatus([&](RecorderStatus& status) {
-            status.reachable = false;
-            status.problem = errorMessage(error);
-        });
+        reportWaiting(RecorderStatus::Delivery::Unreachable, errorMessage(error));
         return false;
     } catch (const KandeloError& error) {
-        if (!connection.isConnected()) {
-            setStatus([&](RecorderStatus& status) {
-                status.reachable = false;
-                status.problem = errorMessage(error);
-            });
+        // Not the readings' fault (a privilege, the server's disk, a lock): they wait and are
+        // tried again.
+        reportWaiting(connection.isConnected() ? RecorderStatus::Delivery::Refused
+                                               : RecorderStatus::Delivery::Unreachable,
+                      errorMessage(error));
+        return false;
+    }
+    if (alreadyThere > 0) {
+        setStatus([&](RecorderStatus&) { m_journal.markWritten(static_cast<long>(alreadyThere)); });
+        // The rest of this batch may have reached the file as well: look again.
+        if (alreadyThere == batch.size())
+            return true;
+    }
+    checkWritten = false;
+    const std::vector<SignalRow> rest(batch.begin() + static_cast<long>(alreadyThere), batch.end());
+    if (valueRejected)
+        return writeOneByOne(connection, rest, checkWritten);
+    markWritten(rest);
+    return true;
+}
+
+bool JournalingRecorder::writeOneByOne(DbConnection& connection, const std::vector<SignalRow>& batch,
+                                       bool& checkWritten) {
+    for (const SignalRow& row : batch) {
+        QString rejection;
+        try {
+            SignalRows::insert(connection, {row});
+        } catch (const ValueRejected& error) {
+            rejection = errorMessage(error);
+        } catch (const ServerUnreachable& error) {
+            checkWritten = true;
+            reportWaiting(RecorderStatus::Delivery::Unreachable, errorMessage(error));
+            return false;
+        } catch (const KandeloError& error) {
+            reportWaiting(RecorderStatus::Delivery::Refused, errorMessage(error));
             return false;
         }
-        // The file refused a row for its own sake. Written one at a time, the rows that fit get in
-        // and the first that does not is dropped.
-        for (const SignalRow& row : batch) {
-            try {
-                SignalRows::insert(connection, {row});
-                setStatus([&](RecorderStatus& status) {
-                    m_journal.markWritten(1);
-                    ++status.recorded;
-                });
-                if (m_onWritten)
-                    m_onWritten({row});
-            } catch (const ServerUnreachable&) {
-                checkWritten = true;
-                return false;
-            } catch (const KandeloError&) {
-                setStatus([&](RecorderStatus& status) {
-                    m_journal.markWritten(1);
-                    ++status.rejected;
-                });
-            }
+        if (rejection.isEmpty()) {
+            markWritten({row});
+            continue;
         }
-        return true;
+        setStatus([&](RecorderStatus& status) {
+            ++status.rejected;
+            status.rejection = rejection;
+            m_journal.markWritten(1);
+        });
     }
+    return true;
 }

@@ -11,22 +11,35 @@
 #include <functional>
 #include <mutex>
 
-// What a caller shows of a recorder: whether the data file answers, how many readings wait in the
-// journal for it, and how many it has taken.
+class DbConnection;
+
+// What a caller shows of a recorder: whether the readings reach the data file, how many wait in the
+// journal for it, how many it has taken, and how many it had to drop.
 struct RecorderStatus {
-    bool reachable = true;
+    enum class Delivery {
+        Writing,      // the file takes the readings
+        Unreachable,  // the server cannot be reached
+        NotAnswering, // the server took no answer within the time limit
+        Refused,      // the file answers but will not take them (a privilege, its disk, a lock)
+    };
+    Delivery delivery = Delivery::Writing;
     long waiting = 0;
     long recorded = 0;
-    // Readings the file refused for their own sake (a value that does not fit): they are dropped,
-    // as the reading path drops a failing row.
+    // Readings the file refused for their own sake (a value its column cannot take): no retry
+    // stores them, so they are dropped, as the reading path drops a failing row. The engine's
+    // message for the last of them is in rejection.
     long rejected = 0;
-    // The engine's last message while the file is out of reach; never holds a credential.
+    QString rejection;
+    // The last message while the readings do not reach the file; never holds a credential.
     QString problem;
 
-    // What the window and kandelo-cli record say of the readings waiting: "server unreachable, N
-    // readings waiting" while the file is out of reach, "server reachable again, N readings
-    // waiting" once it answers.
+    bool writing() const { return delivery == Delivery::Writing; }
+    // What the window and kandelo-cli record say of the readings waiting, such as "server
+    // unreachable, N readings waiting", or "server reachable again, N readings waiting" once the
+    // file takes them again.
     QString waitingNotice() const;
+    // "N readings refused by the data file: reason"; empty when none was.
+    QString rejectedNotice() const;
 };
 
 // Records readings into a data file (local or on a server) so that none is lost when the file
@@ -67,8 +80,14 @@ public:
 
 private:
     void run(std::stop_token stop);
-    // Writes the oldest waiting readings; false when the file could not be reached.
-    bool writeBatch(class DbConnection& connection, bool& checkWritten);
+    // Writes the oldest waiting readings; false when they must wait for another attempt.
+    bool writeBatch(DbConnection& connection, bool& checkWritten);
+    // After a batch the file refused for a value it holds: the rows one at a time, those the file
+    // cannot take dropped, until one fails for another reason. False when the rest must wait.
+    bool writeOneByOne(DbConnection& connection, const std::vector<SignalRow>& batch, bool& checkWritten);
+    // The rows are in the file now: counted, announced and taken off the journal.
+    void markWritten(const std::vector<SignalRow>& rows);
+    void reportWaiting(RecorderStatus::Delivery delivery, const QString& problem);
     void setStatus(const std::function<void(RecorderStatus&)>& change);
 
     const QString m_dataFile;

@@ -9,7 +9,7 @@
 class PageAlarms {
 public:
     // In the order their texts are listed.
-    enum class Kind { LampFailed, InstrumentSilent, RecordingFailed, ServerUnreachable };
+    enum class Kind { LampFailed, InstrumentSilent, RecordingFailed, ReadingsRejected, ServerUnreachable };
 
     // Both return whether anything the operator sees changed.
     bool raise(Kind kind, const QString& text);

@@ -99,7 +99,7 @@ void ServerJournals::onStatus(const QString& dataFile, const RecorderStatus& sta
 void ServerJournals::refreshWaiting() {
     std::vector<std::pair<QString, RecorderStatus>> changed;
     for (auto& [dataFile, entry] : m_entries) {
-        if (entry.shown.reachable)
+        if (entry.shown.writing())
             continue;
         const long waiting = entry.recorder->status().waiting;
         if (waiting == entry.shown.waiting)
@@ -112,7 +112,7 @@ void ServerJournals::refreshWaiting() {
 }
 
 QString ServerJournals::alarmText(const RecorderStatus& status, bool alarmShown) {
-    if (!status.reachable || (alarmShown && status.waiting > 0))
+    if (!status.writing() || (alarmShown && status.waiting > 0))
         return status.waitingNotice();
     return QString();
 }

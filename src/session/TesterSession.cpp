@@ -63,6 +63,7 @@ QStringList TesterSession::attachFile(const QString& path, const DbCredentials& 
     detachFile();
     // What the session said of the server of its earlier file is no longer its concern.
     setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
+    setAlarm(PageAlarms::Kind::ReadingsRejected, QString());
     m_connection->setDatabase(path);
     m_connection->setCredentials(credentials);
     // Start waits for the file's tables to be checked, also when attaching fails half-way.

@@ -8,6 +8,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
+#include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
 
@@ -55,6 +56,23 @@ protected:
     QString m_journal;
 };
 
+// The recorder logs in as a user of its own, whose rights on SIGNALS the file's owner can take away.
+class RecordingWithRights : public RecordingThroughServer {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_server.addUser(kRecorderLogin.user, kRecorderLogin.password))
+            << m_server.problem().toStdString();
+        RecordingThroughServer::SetUp();
+        ownerSays("GRANT SELECT, INSERT ON SIGNALS TO USER RECORDER;");
+    }
+    // Statements of the file's owner; they print nothing when they work.
+    void ownerSays(const QString& statements) {
+        EXPECT_EQ(isql(m_file, statements + " COMMIT;", kCredentials.password), QStringList());
+    }
+
+    const DbCredentials kRecorderLogin{"RECORDER", "tallow"};
+};
+
 } // namespace
 
 TEST_F(RecordingThroughServer, keepsReadingsWhileTheServerIsAwayAndWritesThemInOrderWhenItIsBack) {
@@ -70,7 +88,8 @@ TEST_F(RecordingThroughServer, keepsReadingsWhileTheServerIsAwayAndWritesThemInO
 
         m_server.stop();
         append(recorder, 21, 50);
-        ASSERT_TRUE(eventually([&] { return !recorder.status().reachable; }));
+        ASSERT_TRUE(
+            eventually([&] { return recorder.status().delivery == RecorderStatus::Delivery::Unreachable; }));
         EXPECT_EQ(recorder.status().waiting, 30);
         EXPECT_FALSE(recorder.status().problem.contains(kCredentials.password));
         ASSERT_TRUE(QFile::copy(m_journal, m_journal + ".seen"));
@@ -80,11 +99,11 @@ TEST_F(RecordingThroughServer, keepsReadingsWhileTheServerIsAwayAndWritesThemInO
         append(recorder, 51, 55);
         ASSERT_TRUE(recorder.waitUntilWritten(kWriteTimeout));
         const RecorderStatus status = recorder.status();
-        EXPECT_TRUE(status.reachable);
+        EXPECT_TRUE(status.writing());
         EXPECT_EQ(status.recorded, 55);
         std::lock_guard lock(seenMutex);
         EXPECT_TRUE(std::any_of(seen.begin(), seen.end(), [](const RecorderStatus& each) {
-            return !each.reachable && each.waiting > 0;
+            return !each.writing() && each.waiting > 0;
         }));
     }
     EXPECT_EQ(recordedNumbers(), range(1, 55));
@@ -134,4 +153,58 @@ TEST_F(RecordingThroughServer, readingsAlreadyInTheFileAreNotWrittenAgain) {
         EXPECT_EQ(recorder.status().recorded, 2);
     }
     EXPECT_EQ(recordedNumbers(), range(1, 6));
+}
+
+// A file that refuses rows for a reason of its own (here a right taken away) keeps nothing from the
+// journal: the readings wait, are tried again, and arrive once each when the file takes them again.
+TEST_F(RecordingWithRights, readingsTheFileRefusesWaitAndArriveOnceWhenItTakesThemAgain) {
+    {
+        JournalingRecorder recorder(m_file, kRecorderLogin, m_journal);
+        append(recorder, 1, 10);
+        ASSERT_TRUE(recorder.waitUntilWritten(kWriteTimeout));
+
+        // A right taken away counts from the next attachment on: the owner also ends the
+        // recorder's, as an administrator would.
+        ownerSays("REVOKE INSERT ON SIGNALS FROM USER RECORDER; COMMIT; "
+                  "DELETE FROM MON$ATTACHMENTS WHERE MON$USER = 'RECORDER';");
+        append(recorder, 11, 30);
+        ASSERT_TRUE(eventually([&] {
+            return recorder.status().delivery == RecorderStatus::Delivery::Refused;
+        })) << recorder.status().problem.toStdString();
+        // Long enough for a few attempts, each refused.
+        QThread::sleep(3);
+        RecorderStatus status = recorder.status();
+        EXPECT_EQ(status.waiting, 20);
+        EXPECT_EQ(status.rejected, 0);
+        EXPECT_TRUE(status.problem.contains("may not use this table")) << status.problem.toStdString();
+        EXPECT_EQ(status.waitingNotice(), "data file refuses readings, 20 readings waiting");
+        EXPECT_EQ(recordedNumbers(), range(1, 10));
+
+        ownerSays("GRANT INSERT ON SIGNALS TO USER RECORDER;");
+        append(recorder, 31, 35);
+        ASSERT_TRUE(recorder.waitUntilWritten(kWriteTimeout));
+        status = recorder.status();
+        EXPECT_TRUE(status.writing());
+        EXPECT_EQ(status.recorded, 35);
+        EXPECT_EQ(status.rejected, 0);
+    }
+    EXPECT_EQ(recordedNumbers(), range(1, 35));
+}
+
+// A value its column cannot take is the one reading no retry stores: it alone is dropped, counted
+// and told, and the readings around it are written.
+TEST_F(RecordingThroughServer, dropsOnlyAReadingWhoseValueTheColumnCannotTake) {
+    JournalingRecorder recorder(m_file, kCredentials, m_journal);
+    append(recorder, 1, 3);
+    recorder.appendReading(numbered(4).time, {"4", "1", "999999999999", "3", "4"});
+    append(recorder, 5, 6);
+    ASSERT_TRUE(recorder.waitUntilWritten(kWriteTimeout));
+    const RecorderStatus status = recorder.status();
+    EXPECT_TRUE(status.writing());
+    EXPECT_EQ(status.recorded, 5);
+    EXPECT_EQ(status.rejected, 1);
+    EXPECT_TRUE(
+        status.rejectedNotice().startsWith("1 readings refused by the data file: A value does not fit"))
+        << status.rejectedNotice().toStdString();
+    EXPECT_EQ(recordedNumbers(), QStringList({"1", "2", "3", "5", "6"}));
 }

@@ -167,3 +167,33 @@ TEST_F(RecordCommand, aSecondRecorderIsRefusedUntilTheFirstIsGone) {
     simulator.terminate();
     simulator.waitForFinished(10000);
 }
+
+// An alarm line says what the window's alarm says: which lamp, its serial number, when it failed
+// and after how many burn hours.
+TEST_F(RecordCommand, alarmLinesCarryTheLampsSerialNumberTimeAndBurnHours) {
+    QFile config(m_config);
+    ASSERT_TRUE(config.open(QIODevice::Append));
+    config.write("[LampLife]\nThreshold=100\nSettle=1\nGap=60\nSilence=1\n");
+    config.close();
+    QProcess simulator;
+    simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "20", "--fail-after", "2",
+                                   "--fail-lamp", "2", "--silent-after", "5", "--silent-for", "3"});
+    ASSERT_TRUE(simulator.waitForReadyRead(10000));
+    QProcess recorder;
+    startRecorder(recorder, {"--sn", "A1,B2,C3,D4,E5"});
+    QString output;
+    const QRegularExpression failure(
+        R"(ALARM Lamp 2 \(SN B2\) failed at \d{4}-\d\d-\d\d \d\d:\d\d after \d+\.\d h\n)");
+    EXPECT_TRUE(eventually(
+        [&] {
+            recorder.waitForReadyRead(100);
+            output += QString::fromUtf8(recorder.readAllStandardOutput());
+            return output.contains(failure) && output.contains("ALARM instrument silent for more than 1 s\n");
+        },
+        30000))
+        << output.toStdString() << recorder.readAllStandardError().toStdString();
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    EXPECT_TRUE(recorder.waitForFinished(30000));
+    simulator.terminate();
+    simulator.waitForFinished(5000);
+}

@@ -45,11 +45,13 @@ protected:
         const QStringList rows = query("SELECT 'ROW', COUNT(*) FROM SIGNALS;");
         return rows.isEmpty() ? -1 : rows.first().toLong();
     }
-    void startRecorder(QProcess& recorder, const QStringList& extra = {}) {
+    // program: the recorder's executable, whose folder holds the Data folder with its journal.
+    void startRecorder(QProcess& recorder, const QStringList& extra = {},
+                       const QString& program = KANDELO_CLI) {
         recorder.setProcessEnvironment(programEnvironment());
-        recorder.start(KANDELO_CLI, QStringList{"record", "--port", QString::number(kRecorderPort), "--file",
-                                                m_file, "--config", m_config} +
-                                        extra);
+        recorder.start(program, QStringList{"record", "--port", QString::number(kRecorderPort), "--file",
+                                            m_file, "--config", m_config} +
+                                    extra);
     }
 
     QTemporaryDir m_folder;

@@ -92,23 +92,46 @@ bool FirebirdServer::prepare(const QString& user, const QString& password) {
         "CREATE DATABASE '" + QFile::encodeName(root.filePath("security3.fdb")) + "';\n" + script.readAll() +
         "\nCREATE USER " + user.toUtf8() + " PASSWORD '" + password.toUtf8() +
         "' USING PLUGIN Srp;\nGRANT CREATE DATABASE TO USER " + user.toUtf8() + ";\nCOMMIT;\n";
-    QProcess isql;
+    if (!runIsql(statements) || !QFile::exists(root.filePath("security3.fdb")))
+        return m_problem = "security database: " + m_problem, false;
+    m_process.setProcessEnvironment(serverEnvironment());
+    m_process.setProcessChannelMode(QProcess::MergedChannels);
+    return true;
+}
+
+QProcessEnvironment FirebirdServer::serverEnvironment() const {
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.remove("ISC_USER");
     environment.remove("ISC_PASSWORD");
-    environment.insert("FIREBIRD", root.path());
-    environment.insert("FIREBIRD_LOCK", root.filePath("lock"));
-    isql.setProcessEnvironment(environment);
+    environment.insert("FIREBIRD", m_root.path());
+    environment.insert("FIREBIRD_LOCK", m_root.filePath("lock"));
+    return environment;
+}
+
+bool FirebirdServer::runIsql(const QByteArray& statements, const QString& database) {
+    QProcess isql;
+    isql.setProcessEnvironment(serverEnvironment());
     isql.setProcessChannelMode(QProcess::MergedChannels);
-    isql.start("isql-fb", {"-q", "-user", "SYSDBA"});
+    QStringList arguments{"-q", "-user", "SYSDBA"};
+    if (!database.isEmpty())
+        arguments << database;
+    isql.start("isql-fb", arguments);
     isql.write(statements);
     isql.closeWriteChannel();
-    if (!isql.waitForFinished(30000) || isql.exitCode() != 0 ||
-        !QFile::exists(root.filePath("security3.fdb")))
-        return m_problem = "security database: " + QString::fromLocal8Bit(isql.readAll()), false;
-    m_process.setProcessEnvironment(environment);
-    m_process.setProcessChannelMode(QProcess::MergedChannels);
-    return true;
+    const bool finished = isql.waitForFinished(30000);
+    const QByteArray output = isql.readAll();
+    if (finished && isql.exitCode() == 0)
+        return true;
+    m_problem = QString::fromLocal8Bit(output);
+    return false;
+}
+
+bool FirebirdServer::addUser(const QString& user, const QString& password) {
+    if (!m_ready || isRunning())
+        return m_problem = "users are added while the server is stopped", false;
+    return runIsql("CREATE USER " + user.toUtf8() + " PASSWORD '" + password.toUtf8() +
+                       "' USING PLUGIN Srp;\nCOMMIT;\n",
+                   m_root.filePath("security3.fdb"));
 }
 
 bool FirebirdServer::start() {

@@ -17,6 +17,9 @@ public:
     FirebirdServer& operator=(const FirebirdServer&) = delete;
 
     bool isReady() const { return m_ready; }
+    // Another user who may log in, without rights on anyone's files; only while the server is
+    // stopped. True when it worked.
+    bool addUser(const QString& user, const QString& password);
     // Starts the server and waits until it listens; true when it does.
     bool start();
     // SIGTERM, then waits for it to end; SIGKILL when it has not ended after 15 s.
@@ -33,6 +36,9 @@ public:
 
 private:
     bool prepare(const QString& user, const QString& password);
+    // Runs statements in isql-fb as SYSDBA through the embedded engine, on database when given.
+    bool runIsql(const QByteArray& statements, const QString& database = QString());
+    QProcessEnvironment serverEnvironment() const;
     bool listening() const;
 
     QTemporaryDir m_root;
