@@ -15,6 +15,7 @@
 #include "util/KandeloError.h"
 
 #include <QCoreApplication>
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
 #include <QSocketNotifier>
@@ -30,7 +31,10 @@ const char* const kRecordUsage = "usage: kandelo-cli record --port N --file FILE
 
 namespace {
 
+// The last readings get up to this long to reach the file, as long as they keep going there: a
+// server that takes none within kLastRowsStep holds up the end no longer.
 const std::chrono::seconds kLastRowsTimeout{10};
+const std::chrono::seconds kLastRowsStep{1};
 
 int g_signalPipe[2] = {-1, -1};
 
@@ -66,6 +70,18 @@ QString engineName(const QString& file) {
     if (!QFileInfo(file).isFile())
         throw KandeloError(QString("%1: no such file").arg(file));
     return QFileInfo(file).absoluteFilePath();
+}
+
+// Whether every reading reached the file.
+bool waitForLastRows(JournalingRecorder& recorder) {
+    const QDeadlineTimer deadline(kLastRowsTimeout);
+    for (long recorded = recorder.status().recorded; !recorder.waitUntilWritten(kLastRowsStep);) {
+        const long now = recorder.status().recorded;
+        if (now == recorded || deadline.hasExpired())
+            return false;
+        recorded = now;
+    }
+    return true;
 }
 
 } // namespace
@@ -147,7 +163,7 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     session.port()->announceArrived();
     session.port()->close();
     session.stopRun();
-    if (!recorder->waitUntilWritten(kLastRowsTimeout))
+    if (!waitForLastRows(*recorder))
         console.print(
             QString("%1 readings wait in the journal for the next start").arg(recorder->status().waiting));
     console.printStatus();

@@ -1,6 +1,8 @@
 #include "datafile/DbConnection.h"
 
+#include "datafile/CallWatch.h"
 #include "datafile/DbCredentials.h"
+#include "datafile/FbEngine.h"
 #include "util/KandeloError.h"
 
 #include <ibase.h>
@@ -18,6 +20,8 @@ DbConnection::DbConnection(QObject* parent) : QObject(parent) {}
 DbConnection::~DbConnection() {
     if (isConnected())
         emit beforeDisconnect();
+    m_attachment = fb::Attachment();
+    setCuttable(nullptr);
 }
 
 void DbConnection::setCredentials(const DbCredentials& credentials) {
@@ -32,7 +36,19 @@ void DbConnection::connectDatabase() {
     dpb.add(isc_dpb_user_name, fb::engineText(m_user)).add(isc_dpb_password, fb::engineText(m_password));
     if (m_connectTimeout > 0)
         dpb.add(isc_dpb_connect_timeout, m_connectTimeout);
-    m_attachment = fb::Attachment::attach(m_database, dpb);
+    const auto started = std::chrono::steady_clock::now();
+    try {
+        m_attachment = fb::Attachment::attach(m_database, dpb);
+    } catch (const ServerUnreachable& error) {
+        // A server that accepts the connection but never answers fails only at the time limit.
+        if (m_connectTimeout > 0 &&
+            std::chrono::steady_clock::now() - started >= std::chrono::seconds(m_connectTimeout))
+            throw ServerNotAnswering(QString("%1\n\nserver not answering within %2 s")
+                                         .arg(errorMessage(error))
+                                         .arg(m_connectTimeout));
+        throw;
+    }
+    setCuttable(m_attachment.get());
     emit afterConnect();
 }
 
@@ -41,13 +57,59 @@ void DbConnection::disconnectDatabase() {
         return;
     emit beforeDisconnect();
     fb::Attachment leaving = std::move(m_attachment);
+    // Still cuttable while it detaches: a server that stops answering holds up a detach as well.
     try {
         leaving.detach();
     } catch (...) {
+        setCuttable(nullptr);
         emit afterDisconnect();
         throw;
     }
+    setCuttable(nullptr);
     emit afterDisconnect();
+}
+
+void DbConnection::setCuttable(Firebird::IAttachment* attachment) {
+    std::lock_guard lock(m_cutMutex);
+    if (attachment)
+        attachment->addRef();
+    if (m_cuttable)
+        m_cuttable->release();
+    m_cuttable = attachment;
+}
+
+void DbConnection::cutAttachment() {
+    std::lock_guard lock(m_cutMutex);
+    if (!m_cuttable)
+        return;
+    // Closes the client's end of the network connection at once: the call waiting on it returns
+    // with a network error, and the server rolls back what was not committed.
+    fb::Status status;
+    m_cuttable->cancelOperation(&status, fb_cancel_abort);
+}
+
+void DbConnection::armWatch(std::chrono::milliseconds limit) {
+    if (!m_watch) {
+        auto watch = std::make_unique<CallWatch>([this] { cutAttachment(); });
+        std::lock_guard lock(m_cutMutex);
+        m_watch = std::move(watch);
+    }
+    m_watch->arm(limit);
+}
+
+bool DbConnection::disarmWatch() {
+    return m_watch && m_watch->disarm();
+}
+
+void DbConnection::cutCall() {
+    CallWatch* watch = nullptr;
+    {
+        std::lock_guard lock(m_cutMutex);
+        watch = m_watch.get();
+    }
+    // Outside the lock: the watch's cut takes it.
+    if (watch)
+        watch->cutNow();
 }
 
 Firebird::IAttachment* DbConnection::attachment() {

@@ -1,10 +1,16 @@
 #pragma once
 
 #include "datafile/FbAttachment.h"
+#include "datafile/ServerUnreachable.h"
 
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <chrono>
+#include <memory>
+#include <mutex>
+
+class CallWatch;
 
 struct DbCredentials;
 
@@ -12,7 +18,7 @@ struct DbCredentials;
 // embedded engine, or a file on a server when its name is a connection string. Every statement run
 // through it is committed at once. Failures throw KandeloError with the engine's own message
 // (ServerUnreachable when the server cannot be reached). Used by one thread only: the GUI thread,
-// or a recorder's worker.
+// or a recorder's worker; only cutCall may come from another.
 class DbConnection : public QObject {
     Q_OBJECT
 public:
@@ -28,9 +34,20 @@ public:
     // Write only: the password is never handed out again.
     void setPassword(const QString& password) { m_password = password; }
     void setCredentials(const DbCredentials& credentials);
-    // How long an attach to a server may wait for the network, in seconds; 0 leaves the client's
-    // own limit.
+    // How long an attach to a server may wait for the network and the server's answer, in seconds;
+    // 0 leaves the client's own limit. An attach that fails for want of an answer throws
+    // ServerNotAnswering.
     void setConnectTimeout(int seconds) { m_connectTimeout = seconds; }
+
+    // Runs call, which works on this connection, with a time limit on waiting for the server: a
+    // server that has not answered after limit (hung, or a network that drops what is sent) has the
+    // connection cut, and ServerNotAnswering is thrown. A cut connection answers nothing more:
+    // disconnectDatabase, then connectDatabase again. Without this the client waits for as long as
+    // TCP takes to give up, which is many minutes.
+    template <typename Call> void withinLimit(std::chrono::milliseconds limit, Call&& call);
+    // Cuts the call under way in withinLimit at once, from any thread (one stopping the worker that
+    // uses this connection); nothing when no call is under way.
+    void cutCall();
 
     // Attaches to the database file; does nothing when already connected. Sends afterConnect.
     void connectDatabase();
@@ -59,9 +76,36 @@ signals:
     void afterDisconnect();
 
 private:
+    void armWatch(std::chrono::milliseconds limit);
+    // Whether the call was cut.
+    bool disarmWatch();
+    // The attachment a cut ends, holding a reference of its own so that a cut never meets one being
+    // released; null without one.
+    void setCuttable(Firebird::IAttachment* attachment);
+    void cutAttachment();
+
     QString m_database;
     QString m_user;
     QString m_password;
     int m_connectTimeout = 0;
     fb::Attachment m_attachment;
+    std::mutex m_cutMutex;
+    Firebird::IAttachment* m_cuttable = nullptr;
+    std::unique_ptr<CallWatch> m_watch;
 };
+
+template <typename Call> void DbConnection::withinLimit(std::chrono::milliseconds limit, Call&& call) {
+    armWatch(limit);
+    try {
+        call();
+    } catch (const KandeloError& error) {
+        if (disarmWatch())
+            throw ServerNotAnswering(
+                QString("The server of %1 did not answer within %2 s: server not answering.\n\n%3")
+                    .arg(m_database)
+                    .arg(limit.count() / 1000.0)
+                    .arg(errorMessage(error)));
+        throw;
+    }
+    disarmWatch();
+}

@@ -8,3 +8,10 @@ class ServerUnreachable : public KandeloError {
 public:
     using KandeloError::KandeloError;
 };
+
+// The server of a data file took longer than the time limit to answer (a server that hangs, or a
+// network that drops what is sent without refusing it); the connection to it was cut.
+class ServerNotAnswering : public ServerUnreachable {
+public:
+    using ServerUnreachable::ServerUnreachable;
+};

@@ -35,7 +35,7 @@ const char* const kJournalSuffix = ".journal";
 
 void dropConnection(DbConnection& connection) {
     try {
-        connection.disconnectDatabase();
+        connection.withinLimit(JournalingRecorder::kStoppingLimit, [&] { connection.disconnectDatabase(); });
     } catch (const KandeloError&) {
         // A connection to a server that has gone cannot end politely; it is gone all the same.
     }
@@ -120,6 +120,9 @@ void JournalingRecorder::run(std::stop_token stop) {
     connection.setDatabase(m_dataFile);
     connection.setCredentials(m_credentials);
     connection.setConnectTimeout(kConnectTimeoutSeconds);
+    // Stopping does not wait for a server that takes its time: the call under way is cut, and what
+    // it was writing stays in the journal.
+    const std::stop_callback cutOnStop(stop, [&] { connection.cutCall(); });
     // A journal found at start may hold readings that reached the file just before a crash.
     bool checkWritten = true;
     for (;;) {
@@ -133,7 +136,8 @@ void JournalingRecorder::run(std::stop_token stop) {
         }
         bool written = false;
         try {
-            written = writeBatch(connection, checkWritten);
+            written =
+                writeBatch(connection, checkWritten, stop.stop_requested() ? kStoppingLimit : kCallLimit);
         } catch (const std::exception& error) {
             // The journal could not be read or marked. Rows that reached the file meanwhile are
             // found there at the next attempt, not written twice.
@@ -154,7 +158,8 @@ void JournalingRecorder::run(std::stop_token stop) {
     dropConnection(connection);
 }
 
-bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten) {
+bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten,
+                                    std::chrono::milliseconds limit) {
     std::vector<SignalRow> batch;
     {
         std::lock_guard lock(m_mutex);
@@ -165,21 +170,30 @@ bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten
     std::size_t alreadyThere = 0;
     bool valueRejected = false;
     try {
-        connection.connectDatabase();
+        connection.withinLimit(limit, [&] { connection.connectDatabase(); });
         if (checkWritten) {
             const double earliest = std::min_element(batch.begin(), batch.end(), [](auto& a, auto& b) {
                                         return a.time < b.time;
                                     })->time;
-            alreadyThere = ReadingJournal::committedPrefix(batch, SignalRows::rowsFrom(connection, earliest));
+            connection.withinLimit(std::max(limit, kLookLimit), [&] {
+                alreadyThere =
+                    ReadingJournal::committedPrefix(batch, SignalRows::rowsFrom(connection, earliest));
+            });
         }
         if (alreadyThere < batch.size()) {
             try {
-                SignalRows::insert(connection,
-                                   {batch.begin() + static_cast<long>(alreadyThere), batch.end()});
+                connection.withinLimit(limit, [&] {
+                    SignalRows::insert(connection,
+                                       {batch.begin() + static_cast<long>(alreadyThere), batch.end()});
+                });
             } catch (const ValueRejected&) {
                 valueRejected = true;
             }
         }
+    } catch (const ServerNotAnswering& error) {
+        checkWritten = true;
+        reportWaiting(RecorderStatus::Delivery::NotAnswering, errorMessage(error));
+        return false;
     } catch (const ServerUnreachable& error) {
         // The last commit may or may not have happened: the next connection looks before writing.
         checkWritten = true;
@@ -202,19 +216,23 @@ bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten
     checkWritten = false;
     const std::vector<SignalRow> rest(batch.begin() + static_cast<long>(alreadyThere), batch.end());
     if (valueRejected)
-        return writeOneByOne(connection, rest, checkWritten);
+        return writeOneByOne(connection, rest, checkWritten, limit);
     markWritten(rest);
     return true;
 }
 
 bool JournalingRecorder::writeOneByOne(DbConnection& connection, const std::vector<SignalRow>& batch,
-                                       bool& checkWritten) {
+                                       bool& checkWritten, std::chrono::milliseconds limit) {
     for (const SignalRow& row : batch) {
         QString rejection;
         try {
-            SignalRows::insert(connection, {row});
+            connection.withinLimit(limit, [&] { SignalRows::insert(connection, {row}); });
         } catch (const ValueRejected& error) {
             rejection = errorMessage(error);
+        } catch (const ServerNotAnswering& error) {
+            checkWritten = true;
+            reportWaiting(RecorderStatus::Delivery::NotAnswering, errorMessage(error));
+            return false;
         } catch (const ServerUnreachable& error) {
             checkWritten = true;
             reportWaiting(RecorderStatus::Delivery::Unreachable, errorMessage(error));

@@ -55,9 +55,14 @@ public:
     using RowsCallback = std::function<void(const std::vector<SignalRow>&)>;
 
     static constexpr std::chrono::milliseconds kRetryInterval{1000};
-    // A server that does not answer holds up the worker no longer than this, so that stopping
-    // never waits long for the network.
-    static constexpr int kConnectTimeoutSeconds = 5;
+    // A server that does not answer holds up the worker no longer than these: the readings then
+    // wait with "server not answering", and stopping never waits long for the network. Looking for
+    // readings a cut-off commit may have left reads the whole table, which takes longer.
+    static constexpr int kConnectTimeoutSeconds = 3;
+    static constexpr std::chrono::milliseconds kCallLimit{5000};
+    static constexpr std::chrono::milliseconds kLookLimit{30000};
+    // Once stopping, the last attempt and the goodbye to the server.
+    static constexpr std::chrono::milliseconds kStoppingLimit{1000};
     // Readings written to the file in one transaction when many wait.
     static constexpr long kBatchSize = 500;
 
@@ -81,10 +86,11 @@ public:
 private:
     void run(std::stop_token stop);
     // Writes the oldest waiting readings; false when they must wait for another attempt.
-    bool writeBatch(DbConnection& connection, bool& checkWritten);
+    bool writeBatch(DbConnection& connection, bool& checkWritten, std::chrono::milliseconds limit);
     // After a batch the file refused for a value it holds: the rows one at a time, those the file
     // cannot take dropped, until one fails for another reason. False when the rest must wait.
-    bool writeOneByOne(DbConnection& connection, const std::vector<SignalRow>& batch, bool& checkWritten);
+    bool writeOneByOne(DbConnection& connection, const std::vector<SignalRow>& batch, bool& checkWritten,
+                       std::chrono::milliseconds limit);
     // The rows are in the file now: counted, announced and taken off the journal.
     void markWritten(const std::vector<SignalRow>& rows);
     void reportWaiting(RecorderStatus::Delivery delivery, const QString& problem);

@@ -28,6 +28,9 @@ namespace {
 // The lamps' states change slowly; they are looked at a few times a second, whatever the line rate.
 constexpr int kLifeRefreshMs = 250;
 
+// Letting go of a file on a server that has stopped answering waits no longer than this.
+constexpr std::chrono::milliseconds kDetachLimit{1000};
+
 // A line that breaks off inside the reading path; the values shown so far stay shown.
 struct LineAbandoned {};
 
@@ -86,7 +89,7 @@ void TesterSession::detachFile() {
     m_signalsTable->close();
     m_lampsQuery->close();
     try {
-        m_connection->disconnectDatabase();
+        m_connection->withinLimit(kDetachLimit, [this] { m_connection->disconnectDatabase(); });
     } catch (const ServerUnreachable&) {
         // The attachment is gone all the same, and another file may be attached.
     }

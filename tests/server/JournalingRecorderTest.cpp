@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <csignal>
+#include <future>
 #include <gtest/gtest.h>
 
 namespace {
@@ -207,4 +208,31 @@ TEST_F(RecordingThroughServer, dropsOnlyAReadingWhoseValueTheColumnCannotTake) {
         status.rejectedNotice().startsWith("1 readings refused by the data file: A value does not fit"))
         << status.rejectedNotice().toStdString();
     EXPECT_EQ(recordedNumbers(), QStringList({"1", "2", "3", "5", "6"}));
+}
+
+// A server that stops answering (frozen: connections neither refused nor answered) is told apart
+// from one that is gone, and holds up nobody: stopping the recorder returns while the server is
+// still frozen, and the readings that waited are in the journal for the next start.
+TEST_F(RecordingThroughServer, aServerThatStopsAnsweringIsToldAndHoldsUpNoStop) {
+    auto recorder = std::make_unique<JournalingRecorder>(m_file, kCredentials, m_journal);
+    append(*recorder, 1, 10);
+    ASSERT_TRUE(recorder->waitUntilWritten(kWriteTimeout));
+
+    m_server.freeze();
+    append(*recorder, 11, 20);
+    EXPECT_TRUE(eventually(
+        [&] { return recorder->status().delivery == RecorderStatus::Delivery::NotAnswering; }, 20000))
+        << recorder->status().problem.toStdString();
+    EXPECT_EQ(recorder->status().waitingNotice(), "server not answering, 10 readings waiting");
+    auto stopped = std::async(std::launch::async, [&] { recorder.reset(); });
+    const bool returned = stopped.wait_for(std::chrono::seconds(20)) == std::future_status::ready;
+    m_server.resume();
+    ASSERT_TRUE(returned) << "stopping waited for the frozen server";
+    EXPECT_EQ(JournalFile(m_journal).waiting(), 10);
+
+    {
+        JournalingRecorder next(m_file, kCredentials, m_journal);
+        ASSERT_TRUE(next.waitUntilWritten(kWriteTimeout));
+    }
+    EXPECT_EQ(recordedNumbers(), range(1, 20));
 }

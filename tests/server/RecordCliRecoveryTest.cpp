@@ -4,7 +4,11 @@
 #include "QtPrinting.h"
 #include "RecorderFixture.h"
 
+#include "session/JournalFile.h"
+
+#include <QDir>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
@@ -37,6 +41,14 @@ protected:
             << recorder.readAllStandardError().toStdString();
         EXPECT_EQ(recorder.exitCode(), 0);
     }
+    // A recorder of the test's folder, so that its Data folder, which holds the journal, is the
+    // test's too.
+    QString ownProgram() {
+        const QString program = m_folder.filePath("kandelo-cli");
+        EXPECT_TRUE(QFile::copy(KANDELO_CLI, program));
+        EXPECT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        return program;
+    }
     // CPU seconds the process has used, user and system.
     static double cpuSeconds(const QProcess& process) {
         QFile stat(QString("/proc/%1/stat").arg(process.processId()));
@@ -52,10 +64,7 @@ protected:
 } // namespace
 
 TEST_F(RecordCommandRecovery, keepsRunningThroughAFullDiskAndRecordsAgainOnceThereIsRoom) {
-    // A recorder of its own folder, so that its Data folder, which holds the journal, can fill up.
-    const QString program = m_folder.filePath("kandelo-cli");
-    ASSERT_TRUE(QFile::copy(KANDELO_CLI, program));
-    ASSERT_TRUE(QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    const QString program = ownProgram();
     FullDataFolder data(m_folder.filePath("Data"));
     if (!data.mounted())
         GTEST_SKIP() << "a full disk needs a small file system of the test's own, which only root may mount";
@@ -116,4 +125,36 @@ TEST_F(RecordCommandRecovery, reopensItsPortWhenTheInstrumentComesBackWithoutSpi
     stopRecorder(recorder);
     simulator->terminate();
     simulator->waitForFinished(5000);
+}
+
+// A server that stops answering (frozen: neither refusing nor answering) is said to, and SIGTERM
+// still ends the recorder while it is frozen, with the readings that wait kept in the journal.
+TEST_F(RecordCommandRecovery, saysWhenTheServerStopsAnsweringAndStillEndsOnSigterm) {
+    const QString program = ownProgram();
+    QProcess simulator;
+    startSimulator(simulator);
+    QProcess recorder;
+    startRecorder(recorder, {}, program);
+    ASSERT_TRUE(eventually([&] { return signalRows() >= 20; }, 30000))
+        << recorder.readAllStandardError().toStdString();
+
+    m_server.freeze();
+    EXPECT_TRUE(printed(recorder, "server not answering", 20000)) << m_output.toStdString();
+    ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+    const bool ended = recorder.waitForFinished(20000);
+    m_server.resume();
+    ASSERT_TRUE(ended) << "SIGTERM waited for the frozen server";
+    m_output += QString::fromUtf8(recorder.readAllStandardOutput());
+    EXPECT_EQ(recorder.exitCode(), 0);
+    const auto waiting =
+        QRegularExpression(R"((\d+) readings wait in the journal for the next start)").match(m_output);
+    ASSERT_TRUE(waiting.hasMatch()) << m_output.toStdString();
+    const QStringList journals = QDir(m_folder.filePath("Data")).entryList({"*.journal"});
+    ASSERT_EQ(journals.size(), 1);
+    const auto kept = JournalFile::summary(m_folder.filePath("Data/" + journals.first()));
+    ASSERT_TRUE(kept.has_value());
+    EXPECT_EQ(kept->readings, waiting.captured(1).toLong());
+    EXPECT_GT(kept->readings, 0);
+    simulator.terminate();
+    simulator.waitForFinished(5000);
 }

@@ -154,9 +154,21 @@ bool FirebirdServer::start() {
     return true;
 }
 
+void FirebirdServer::freeze() {
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGSTOP);
+}
+
+void FirebirdServer::resume() {
+    if (isRunning())
+        ::kill(static_cast<pid_t>(m_process.processId()), SIGCONT);
+}
+
 void FirebirdServer::stop() {
     if (!isRunning())
         return;
+    // A frozen server would not see SIGTERM.
+    resume();
     ::kill(static_cast<pid_t>(m_process.processId()), SIGTERM);
     // It usually ends within a fraction of a second; now and then it lets SIGTERM wait for good.
     if (!m_process.waitForFinished(kStopTimeoutMs)) {

@@ -25,6 +25,10 @@ public:
     // SIGTERM, then waits for it to end; SIGKILL when it has not ended after 15 s.
     void stop();
     bool isRunning() const { return m_process.state() != QProcess::NotRunning; }
+    // Freezes the server (SIGSTOP): connections are neither refused nor answered, as with a hung
+    // server or a network that drops what is sent. resume() lets it go on (SIGCONT).
+    void freeze();
+    void resume();
 
     int port() const { return m_port; }
     // A folder for database files that the server may write.
