@@ -218,7 +218,9 @@ void TesterSession::stopRun() {
     if (!m_running)
         return;
     m_running = false;
-    RecordingClaim::release(*m_connection);
+    // A server that has stopped answering holds up the stop no longer than this: the claim goes
+    // with the attachment that is cut.
+    m_connection->withinLimit(kDetachLimit, [this] { RecordingClaim::release(*m_connection); });
     m_lifeTimer->stop();
     checkLife();
     emit runStateChanged(false);
