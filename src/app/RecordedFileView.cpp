@@ -31,6 +31,10 @@ RecordedFileView::~RecordedFileView() {
 void RecordedFileView::open(QThreadPool& pool, const QString& database, const DbCredentials& credentials,
                             bool follow) {
     stop();
+    m_pool = &pool;
+    m_database = database;
+    m_credentials = credentials;
+    m_readingAgain = false;
     m_page.session().chartReadings().clear();
     m_readDone = false;
     m_follow = follow;
@@ -60,6 +64,10 @@ void RecordedFileView::open(QThreadPool& pool, const QString& database, const Db
                 if (current())
                     guarded(m_prompts, [&] { onFollowStateChanged(reachable, problem); });
             });
+    connect(follower, &FileFollower::rowsNotAppended, this, [this, current] {
+        if (current())
+            guarded(m_prompts, [&] { readAgain(); });
+    });
     m_page.fileStrip()->showProgress(0, 0);
     TesterSession& session = m_page.session();
     session.setTimeWindow(0, session.viewWindowSpan());
@@ -78,7 +86,13 @@ void RecordedFileView::cancel() {
     if (!isReading())
         return;
     stop();
-    emit cancelled();
+    if (!m_readingAgain)
+        emit cancelled();
+}
+
+void RecordedFileView::readAgain() {
+    open(*m_pool, m_database, m_credentials, m_follow);
+    m_readingAgain = true;
 }
 
 void RecordedFileView::onBatch(const ReadingBatch& batch) {

@@ -36,7 +36,7 @@ public:
     void cancel();
 
 signals:
-    // Cancel during the first read: the page is to get back what it showed before.
+    // Cancel during the first read of an Open: the page is to get back what it showed before.
     void cancelled();
 
 private:
@@ -44,12 +44,20 @@ private:
     void onReadDone();
     void onReadFailed(const QString& message);
     void onFollowStateChanged(bool reachable, const QString& problem);
+    // The followed file's rows changed other than by appending: it is read again from the start.
+    void readAgain();
     void showFollowing();
     // The view window moves on in scroll steps until the newest reading is in it, as in a run.
     void keepNewestInView();
 
     TesterPage& m_page;
     Prompts& m_prompts;
+    QThreadPool* m_pool = nullptr;
+    QString m_database;
+    DbCredentials m_credentials;
+    // The read under way reads a followed file again: its Cancel only stops it, since the page
+    // shows no earlier file to go back to.
+    bool m_readingAgain = false;
     std::unique_ptr<FileFollower> m_follower;
     // Each open counts up, so that a batch still on its way from an earlier open is dropped.
     int m_generation = 0;

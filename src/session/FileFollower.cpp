@@ -3,8 +3,6 @@
 #include "session/RecordedFileReader.h"
 #include "util/KandeloError.h"
 
-#include <QScopeGuard>
-
 namespace {
 // How long the reader waits for the page before it looks whether it was stopped.
 constexpr int kHandWaitMs = 50;
@@ -23,6 +21,8 @@ FileFollower::~FileFollower() {
 }
 
 void FileFollower::start() {
+    m_reader = std::make_unique<RecordedFileReader>(m_database, m_credentials, m_life);
+    m_reader->setFollowLimit(kPollLimit);
     m_firstRead.start([this](WorkProgress&) { readAll(); }, BackgroundJob::Weight::Normal);
 }
 
@@ -31,6 +31,10 @@ void FileFollower::stop() {
     // A read still waiting for a thread of the pool never starts.
     m_firstRead.cancel();
     m_firstRead.waitForFinished();
+    m_worker.requestStop();
+    // A poll waiting for a server that does not answer ends now rather than at its limit.
+    if (m_reader)
+        m_reader->cutCall();
     m_worker.stop();
 }
 
@@ -51,15 +55,7 @@ bool FileFollower::hand(ReadingBatch&& batch, const std::stop_token& stop) {
 
 void FileFollower::readAll() {
     const std::stop_token stop = m_stop.get_token();
-    m_reader = std::make_unique<RecordedFileReader>(m_database, m_credentials, m_life);
-    // The reader's connection goes on the thread that made it, unless following takes it over.
-    bool keep = false;
-    const auto release = qScopeGuard([&] {
-        if (!keep)
-            m_reader.reset();
-    });
     m_reader->readAll([this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); }, stop);
-    keep = m_follow && !stop.stop_requested();
 }
 
 void FileFollower::onReadFinished() {
@@ -74,20 +70,24 @@ void FileFollower::onReadFinished() {
         return;
     }
     emit readDone();
-    if (m_reader)
+    if (m_follow)
         m_worker.start([this](std::stop_token stop) { follow(stop); });
 }
 
 void FileFollower::follow(const std::stop_token& stop) {
     const auto sink = [this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); };
     bool reachable = true;
+    int polls = 0;
     while (!m_worker.waitForStop(std::chrono::milliseconds(kPollMs))) {
         try {
-            m_reader->readNew(sink);
+            m_reader->readNew(sink, ++polls % kPollsPerCount == 0);
             if (!reachable) {
                 reachable = true;
                 emit followStateChanged(true, QString());
             }
+        } catch (const RowsNotAppended&) {
+            emit rowsNotAppended();
+            return;
         } catch (const std::exception& error) {
             // The next poll attaches again: a server that comes back is followed on by itself.
             m_reader->disconnect();
@@ -97,5 +97,4 @@ void FileFollower::follow(const std::stop_token& stop) {
             }
         }
     }
-    m_reader.reset();
 }

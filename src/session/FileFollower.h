@@ -25,6 +25,11 @@ class FileFollower : public QObject {
     Q_OBJECT
 public:
     static constexpr int kPollMs = 1000;
+    // Every this many polls the rows are counted, to notice a file whose rows were not only
+    // appended to.
+    static constexpr int kPollsPerCount = 30;
+    // How long a poll may wait for the server before it counts as not answering.
+    static constexpr std::chrono::milliseconds kPollLimit{5000};
 
     FileFollower(QThreadPool& pool, const QString& database, const DbCredentials& credentials,
                  const LifeSettings& life, bool follow, QObject* parent = nullptr);
@@ -44,6 +49,9 @@ signals:
     void readFailed(const QString& message);
     // Following lost or found the file again; problem is the engine's message when lost.
     void followStateChanged(bool reachable, const QString& problem);
+    // The file's rows changed other than by appending: following ended, and the file is to be
+    // read again.
+    void rowsNotAppended();
 
 private:
     void readAll();
@@ -56,8 +64,8 @@ private:
     LifeSettings m_life;
     bool m_follow;
     QSemaphore m_inFlight{4};
-    // Made by the first read and kept for following, since it knows the last row read. Used by one
-    // thread at a time: the job's, then the worker's.
+    // Kept from the first read for following, since it knows the last row read. Used by one
+    // thread at a time: the job's, then the worker's; stop may cut its call from the owner's.
     std::unique_ptr<RecordedFileReader> m_reader;
     std::stop_source m_stop;
     BackgroundJob m_firstRead;

@@ -195,19 +195,26 @@ void RecordedFileReader::readAll(const Sink& sink, const std::stop_token& stop, 
     send(sink, batch, 100);
 }
 
-qint64 RecordedFileReader::readNew(const Sink& sink) {
+qint64 RecordedFileReader::readNew(const Sink& sink, bool countRows) {
+    if (m_followLimit.count() == 0)
+        return readNewRows(sink, countRows);
+    qint64 count = 0;
+    m_connection.withinLimit(m_followLimit, [&] { count = readNewRows(sink, countRows); });
+    return count;
+}
+
+qint64 RecordedFileReader::readNewRows(const Sink& sink, bool countRows) {
     connect();
     m_following = true;
     ReadingBatch batch;
+    // Counting looks at the same state of the file as the lookups, so rows stored meanwhile do not
+    // count as a change.
+    fb::Transaction look(m_connection.attachment(),
+                         countRows ? fb::TransactionKind::SnapshotRead : fb::TransactionKind::Read);
     for (;;) {
         const auto [first, end] = StoredRowKeys::recordsAfter(m_lastKey, m_linesPerPage);
         const quint64 secondPage = (end - 1) / m_linesPerPage;
-        std::vector<StoredReading> found;
-        {
-            fb::Transaction look(m_connection.attachment(), fb::TransactionKind::Read);
-            found = rowsInRange(look, first, end);
-            look.commit();
-        }
+        const std::vector<StoredReading> found = rowsInRange(look, first, end);
         for (const StoredReading& stored : found)
             take(stored.reading, batch);
         if (!found.empty())
@@ -217,6 +224,16 @@ qint64 RecordedFileReader::readNew(const Sink& sink) {
         if (found.empty() || found.back().key.page(m_linesPerPage) < secondPage)
             break;
     }
+    if (countRows) {
+        fb::Cursor stored(m_connection.attachment(), look,
+                          QStringLiteral("SELECT COUNT(*) FROM %1")
+                              .arg(QString::fromLatin1(DataFileFormat::kSignalsTable)));
+        if (static_cast<qint64>(stored.row().asDouble(0)) != m_readingsDone)
+            throw RowsNotAppended(
+                QStringLiteral("Rows of %1 were removed or replaced since it was read; it is read again.")
+                    .arg(m_connection.database()));
+    }
+    look.commit();
     const qint64 count = batch.size();
     if (count > 0)
         send(sink, batch, 100);

@@ -5,11 +5,21 @@
 #include "life/LampLifeTracker.h"
 #include "session/ReadingBatch.h"
 
+#include "util/KandeloError.h"
+
+#include <chrono>
 #include <functional>
 #include <optional>
 #include <stop_token>
 
 struct DbCredentials;
+
+// The file's rows changed other than by appending (rows deleted, or stored in the room they left):
+// following by keys cannot go on, and the file has to be read again.
+class RowsNotAppended : public KandeloError {
+public:
+    using KandeloError::KandeloError;
+};
 namespace fb {
 class RowMessage;
 class Transaction;
@@ -19,8 +29,9 @@ class Transaction;
 // every row in stored order, in batches, then, while another program goes on recording into the
 // file, only the rows stored since. It remembers the key of the last row it read and looks up the
 // keys that can follow it, so following a file costs a few page reads a poll however long the file
-// is. Used by one thread at a time. Failures throw KandeloError (ServerUnreachable when the server
-// cannot be reached).
+// is. Following by keys holds only while rows are appended and never deleted (the recorders only
+// append); a look that counts the rows tells when that did not hold. Used by one thread at a time.
+// Failures throw KandeloError (ServerUnreachable when the server cannot be reached).
 class RecordedFileReader {
 public:
     // Takes a batch; returns false to stop the reading.
@@ -34,7 +45,14 @@ public:
     // rows were not stored in time order.
     void readAll(const Sink& sink, const std::stop_token& stop, int batchRows = kBatchRows);
     // The rows stored since the last row read, as one batch when there are any; returns how many.
-    qint64 readNew(const Sink& sink);
+    // countRows: also counts the file's rows, and throws RowsNotAppended when the file holds other
+    // rows than those read, so that following by keys would show a wrong chart.
+    qint64 readNew(const Sink& sink, bool countRows = false);
+    // A limit on each readNew's wait for the server, after which the connection is cut and
+    // ServerNotAnswering thrown; zero: none.
+    void setFollowLimit(std::chrono::milliseconds limit) { m_followLimit = limit; }
+    // Cuts the readNew under way, from any thread.
+    void cutCall() { m_connection.cutCall(); }
     // Drops the connection, so that the next read attaches again (after the server was away).
     void disconnect();
 
@@ -62,7 +80,10 @@ private:
     // The rows stored with record numbers first to end (not included), looked up by key.
     std::vector<StoredReading> rowsInRange(fb::Transaction& transaction, quint64 first, quint64 end);
 
+    qint64 readNewRows(const Sink& sink, bool countRows);
+
     DbConnection m_connection;
+    std::chrono::milliseconds m_followLimit{0};
     LifeSettings m_lifeSettings;
     LampLifeTracker m_life;
     bool m_lifeInOrder = true;

@@ -150,6 +150,19 @@ TEST_F(RecordedFileReaderTest, stopsWhenTheReceiverSaysSo) {
     EXPECT_EQ(m_batches.size(), 1u);
 }
 
+// Following by keys would miss rows stored in the room deleted ones left; a look that counts the
+// rows tells, while rows appended meanwhile do not count as a change.
+TEST_F(RecordedFileReaderTest, aCountingLookTellsRowsThatWereNotOnlyAppended) {
+    append(0, 1000);
+    m_reader->readAll(collect(), m_stop);
+    append(1000, 20);
+    EXPECT_EQ(m_reader->readNew(collect(), true), 20);
+    m_writer->executeDirect("DELETE FROM SIGNALS WHERE SIGNAL_1 < 10");
+    append(1020, 5);
+    EXPECT_EQ(m_reader->readNew(collect()), 5) << "a look without counting cannot tell";
+    EXPECT_THROW(m_reader->readNew(collect(), true), RowsNotAppended);
+}
+
 // Rows out of time order: the lamps' life is the one the file gives in time order.
 TEST_F(RecordedFileReaderTest, takesTheLifeInTimeOrder) {
     LifeSettings settings;
