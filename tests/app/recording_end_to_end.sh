@@ -2,8 +2,8 @@
 # The real program in a real X server, driven by keys and clicks like an operator:
 #   1. File > New "run1", Start, readings from the simulated instrument, Stop, File > Exit;
 #   2. the file named on the command line, Start, readings, then the program is killed (SIGKILL);
-#   3. the same again, then the New File question, and SIGTERM: the program closes as at its close
-#      button, dismissing the question, with every reading recorded and Config.ini written.
+#   3. the same again, then the About box, and SIGTERM: the program closes as at its close button,
+#      dismissing the box, with every reading recorded and Config.ini written.
 # Each time the data file is checked from outside with isql-fb afterwards.
 set -euo pipefail
 program="$1"
@@ -81,14 +81,14 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
   kill -KILL $pid; wait $pid 2>/dev/null || true
   stop_sim > "$WORK/recordable2"
 
-  # 3. The same, a question on screen, then SIGTERM as at a logout.
+  # 3. The same, a modal box on screen, then SIGTERM as at a logout.
   start_sim
   ./kandelo "$WORK/Data/run1.fdb" & pid=$!
   window
   click_start
   kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 2
-  xdotool key ctrl+n
-  await has_window "^New File$"
+  xdotool key alt+h; sleep 1; xdotool key Return
+  await has_window "^About "
   kill -TERM $pid
   status=0; wait $pid || status=$?
   [[ $status == 0 ]] || { echo "SIGTERM ended the program with status $status"; exit 1; }
