@@ -146,22 +146,26 @@ void MainWindow::openDataFile() {
 
 void MainWindow::viewDataFile(TesterPage* page, const QString& path) {
     TesterSession& session = page->session();
-    // What Cancel gives back: the file the page had, how Start stood and the serial numbers shown.
+    // What Cancel gives back: the file the page had, how Start stood, the serial numbers as the
+    // operator left them (typed since, perhaps, and not yet in any file) and the report's caption.
     const QString previousFile =
         session.connection()->isConnected() ? session.connection()->database() : QString();
     const bool previousStart = session.canStart();
     std::array<QString, TesterPage::kLamps> previousSerials;
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
         previousSerials[lamp - 1] = session.serialNumber(lamp);
+    const QString previousCurrentFile = m_currentFile;
     attachDataFile(path, false);
     m_currentFile = path;
     session.setStartable(false);
+    session.loadSerialNumbers();
     // Only a server lets another program record into the file meanwhile; the embedded engine
     // holds a local file for one process.
     loadRecordedFile(page, DataFileName::isOnServer(path));
     disconnect(page->fileView(), &RecordedFileView::cancelled, this, nullptr);
     connect(page->fileView(), &RecordedFileView::cancelled, this, [=, this] {
         guarded(m_prompts, [&] {
+            m_currentFile = previousCurrentFile;
             for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
                 page->session().setSerialNumber(lamp, previousSerials[lamp - 1]);
             restoreFile(page, previousFile, previousStart);
@@ -180,19 +184,15 @@ void MainWindow::restoreFile(TesterPage* page, const QString& previousFile, bool
         page->chart()->setTitleText(QString());
         session.resetLife();
         page->chart()->requestRepaint();
-        m_currentFile.clear();
         return;
     }
     attachDataFile(previousFile, false);
-    m_currentFile = previousFile;
     loadRecordedFile(page, DataFileName::isOnServer(previousFile) && !startEnabled);
     page->session().setStartable(startEnabled);
 }
 
 void MainWindow::loadRecordedFile(TesterPage* page, bool follow) {
-    TesterSession& session = page->session();
-    session.loadSerialNumbers();
     const IniFile config(configFileName());
-    page->fileView()->open(m_lab->jobPool(), session.connection()->database(),
+    page->fileView()->open(m_lab->jobPool(), page->session().connection()->database(),
                            DbCredentials::fromSettings(&config), follow);
 }

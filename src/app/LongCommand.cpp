@@ -2,9 +2,8 @@
 
 #include "app/WorkProgressDialog.h"
 #include "util/ErrorGuard.h"
+#include "widgets/WaitCursor.h"
 
-#include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 
 LongCommand::LongCommand(QWidget* window, QThreadPool& pool, Prompts& prompts)
@@ -35,31 +34,20 @@ void LongCommand::start(const QString& caption, BackgroundJob::Work work, Ending
     m_job.start(std::move(work));
     m_dialog = std::make_unique<WorkProgressDialog>(m_window, caption, m_job.progress());
     connect(m_dialog.get(), &WorkProgressDialog::cancelRequested, &m_job, &BackgroundJob::cancel);
-    if (m_window)
-        m_window->installEventFilter(this);
-    // The window is usable while the work runs, so it shows the usual pointer over an hourglass
-    // that a command may have put up before.
-    QGuiApplication::setOverrideCursor(Qt::ArrowCursor);
+    // The commands it keeps away are off, but the window still answers (other pages record and
+    // can be shown): the hourglass says a command is under way.
+    m_hourglass = WaitCursor::create();
     m_showTimer.start();
 }
 
 void LongCommand::cancelAndWait() {
-    if (!m_job.isRunning())
+    // Also when the work has ended but its end has not come through the event loop yet.
+    if (!m_dialog)
         return;
     m_job.cancel();
     m_job.waitForFinished();
     m_ending = nullptr;
     onFinished();
-}
-
-bool LongCommand::eventFilter(QObject* watched, QEvent* event) {
-    // The command's state lives on until its work has ended: a close cancels the work instead.
-    if (watched == m_window && event->type() == QEvent::Close && m_job.isRunning()) {
-        m_job.cancel();
-        event->ignore();
-        return true;
-    }
-    return false;
 }
 
 void LongCommand::onFinished() {
@@ -68,9 +56,7 @@ void LongCommand::onFinished() {
     m_showTimer.stop();
     m_refreshTimer.stop();
     m_dialog.reset();
-    if (m_window)
-        m_window->removeEventFilter(this);
-    QGuiApplication::restoreOverrideCursor();
+    m_hourglass.reset();
     // Taken out first: the ending's captures go when it has run, also when it throws.
     const Ending ending = std::exchange(m_ending, nullptr);
     guarded(m_prompts, [&] {

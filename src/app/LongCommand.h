@@ -9,6 +9,7 @@
 #include <functional>
 #include <memory>
 
+class BusyCursor;
 class Prompts;
 class QThreadPool;
 class QWidget;
@@ -18,7 +19,7 @@ class WorkProgressDialog;
 // recording and repainting, and a progress dialog with Cancel appears once the work has lasted
 // kShowAfterMs. Whatever the work touches must be its own (its own connection to the data file,
 // its own sink): the window's objects stay on the window's thread. Questions are asked before.
-// While the work runs, closing the window asks the work to stop instead. One command at a time.
+// The hourglass shows while the work runs. One command at a time.
 class LongCommand : public QObject {
     Q_OBJECT
 public:
@@ -33,15 +34,13 @@ public:
 
     void start(const QString& caption, BackgroundJob::Work work, Ending ending);
     bool isRunning() const { return m_job.isRunning() || m_ending != nullptr; }
-    // Asks the work to stop and waits for it; its ending is not called (the window is going).
+    // Asks the work to stop and waits for it; its ending is not called (the window is going), but
+    // what the ending kept goes.
     void cancelAndWait();
 
 signals:
     // The command has ended, however it ended; its ending has run.
     void ended();
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void onFinished();
@@ -51,6 +50,7 @@ private:
     BackgroundJob m_job;
     Ending m_ending;
     std::unique_ptr<WorkProgressDialog> m_dialog;
+    std::shared_ptr<BusyCursor> m_hourglass;
     QTimer m_showTimer;
     QTimer m_refreshTimer;
 };

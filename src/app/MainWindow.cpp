@@ -43,6 +43,8 @@
 #include <QShortcut>
 #include <QStackedWidget>
 #include <QTabBar>
+#include <QThread>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -361,6 +363,29 @@ void MainWindow::onUsbPortsRemoved(const QStringList& comPorts) {
 void MainWindow::exitProgram() {
     m_closingThroughExit = true;
     close();
+    m_closingThroughExit = false;
+}
+
+void MainWindow::closeWhenFree() {
+    if (m_closeTimer == nullptr) {
+        m_closeTimer = new QTimer(this);
+        m_closeTimer->setInterval(50);
+        connect(m_closeTimer, &QTimer::timeout, this, [this] {
+            // A question waits in a loop of its own, inside the command that asked it: it is
+            // answered as cancelled, and the window closes once that command has returned.
+            if (QWidget* popup = QApplication::activePopupWidget())
+                popup->close();
+            if (QWidget* question = QApplication::activeModalWidget()) {
+                question->close();
+                return;
+            }
+            if (QThread::currentThread()->loopLevel() > 1)
+                return;
+            m_closeTimer->stop();
+            close();
+        });
+    }
+    m_closeTimer->start();
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -381,6 +406,10 @@ void MainWindow::onFirstShow() {
 }
 
 void MainWindow::closeEvent(QCloseEvent* event) {
+    // A long command's work reads the files that are let go below: it stops first. What it was
+    // writing is not kept.
+    if (m_longCommand)
+        m_longCommand->cancelAndWait();
     shutDown();
     if (!m_closingThroughExit)
         savePanelLayouts();
@@ -403,9 +432,14 @@ void MainWindow::savePanelLayouts() {
 }
 
 void MainWindow::shutDown() {
-    // Every run ends first, so nothing is recorded while an error box below is shown.
-    for (int n = 1; n <= testerCount(); ++n)
-        tester(n)->session().endQuietly();
+    // Every run ends first, so nothing is recorded while an error box below is shown; what its
+    // port took in before the close is recorded still.
+    for (int n = 1; n <= testerCount(); ++n) {
+        TesterSession& session = tester(n)->session();
+        if (session.isRunning())
+            session.port()->announceArrived();
+        session.endQuietly();
+    }
     // A Config.ini that cannot be written is reported once; the data files are still closed and
     // the program still ends, so the operator is never left with a window that cannot close.
     try {

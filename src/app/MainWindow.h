@@ -28,6 +28,7 @@ class QAction;
 class QMenu;
 class QStackedWidget;
 class QTabBar;
+class QTimer;
 class TesterPage;
 
 // The program's main window: owns the tester pages, the menus and the services, and runs
@@ -82,6 +83,9 @@ public:
     void updateToolsMenu();
     void unhidePanels();
     void exitProgram();
+    // The system asks the program to end (SIGTERM, SIGINT): questions on screen are dismissed and
+    // the window closes as at its close box, once the commands that asked them have returned.
+    void closeWhenFree();
     void loadTesterSettings(int n);
     void saveTesterSettings(int n, IniFile& configFile);
     void newDataFile();
@@ -184,6 +188,7 @@ private:
     void stopServerRecording(TesterPage* page);
     // Says which journals an earlier run left with readings, and writes them in the background.
     void resumeLeftJournals();
+    // Reads the page's file into its chart; the serial numbers are left to the caller.
     void loadRecordedFile(TesterPage* page, bool follow);
     // After Cancel of an Open: the page's earlier file (none when empty) back, Start as it was.
     void restoreFile(TesterPage* page, const QString& previousFile, bool startEnabled);
@@ -206,6 +211,7 @@ private:
     bool m_exitRequested = false;
     bool m_shown = false;
     bool m_closingThroughExit = false;
+    QTimer* m_closeTimer = nullptr;
     std::unique_ptr<IniFile> m_portConfig;
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;

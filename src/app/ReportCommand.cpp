@@ -29,15 +29,16 @@ struct ReportFilling {
 
 void MainWindow::exportTemplateReport() {
     TesterPage* page = activeTester();
-    // The window stays usable while the report is filled: the commands that would compete with it
-    // are off until it ends.
-    auto underWay = std::make_shared<CommandUnderWay>(*this);
     auto filling = std::make_shared<ReportFilling>(page->session().connection()->database(),
                                                    IniFile(configFileName()), m_reportSettings, *m_report);
     exportToXlsTemplate({m_prompts, filling->report, filling->page, m_docDataPath, m_currentFile,
                          [this] { return m_clock.now(); }, [] { return SpreadsheetApplication::available(); },
                          openWithDesktop,
-                         [this, underWay, filling](ReportFill fill, std::function<void(bool)> filled) {
+                         [this, filling](ReportFill fill, std::function<void(bool)> filled) {
+                             // The window stays usable while the report is filled: the commands
+                             // that would compete with it are off from here until it ends. Its
+                             // save dialog before touches none of them.
+                             auto underWay = std::make_shared<CommandUnderWay>(*this);
                              runLongCommand(QStringLiteral("Writing the report"), std::move(fill),
                                             [underWay, filling, filled = std::move(filled)](bool completed) {
                                                 filled(completed);

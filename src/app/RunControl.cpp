@@ -17,6 +17,9 @@ void MainWindow::toggleRun(TesterPage* page) {
         stopRun(page);
         return;
     }
+    // A press that came while Start was held, queued before it was, starts nothing.
+    if (longCommandRunning())
+        return;
     // A start that fails leaves the page stopped as it was.
     session.startRun([&] { return serverRecorder(page); });
 }
@@ -34,6 +37,7 @@ void MainWindow::updateCommandStates() {
         item->setEnabled(free);
     for (int n = 1; n <= testerCount(); ++n) {
         TesterPage* page = tester(n);
+        page->holdStart(commandRunning);
         const bool listsFree = !commandRunning && !page->session().isRunning();
         for (QWidget* list :
              {static_cast<QWidget*>(page->viewWindowList()), static_cast<QWidget*>(page->stepList()),

@@ -137,7 +137,7 @@ void TesterPage::connectSession() {
         emit alarmsChanged();
     });
     connect(session, &TesterSession::lifeChanged, this, &TesterPage::showLife);
-    connect(session, &TesterSession::startableChanged, m_startButton, &QPushButton::setEnabled);
+    connect(session, &TesterSession::startableChanged, this, &TesterPage::showStartState);
     connect(session, &TesterSession::serialNumberChanged, this,
             [this](int lamp, const QString& text) { serialNumberEdit(lamp)->setText(text); });
     connect(session, &TesterSession::fileChanged, this, [this](const QString& displayName) {
@@ -151,7 +151,17 @@ void TesterPage::connectSession() {
     for (int lamp = 1; lamp <= kLamps; ++lamp)
         connect(serialNumberEdit(lamp), &QLineEdit::textChanged, this,
                 [this, lamp](const QString& text) { m_session.setSerialNumber(lamp, text); });
-    m_startButton->setEnabled(m_session.canStart());
+    showStartState();
+}
+
+void TesterPage::holdStart(bool held) {
+    m_startHeld = held;
+    showStartState();
+}
+
+void TesterPage::showStartState() {
+    // A held Start still stops a run: ending one takes nothing from what holds Start back.
+    m_startButton->setEnabled(m_session.canStart() && (m_session.isRunning() || !m_startHeld));
 }
 
 TesterPage::~TesterPage() = default;
@@ -282,6 +292,7 @@ void TesterPage::showTimeWindow(bool now) {
 
 void TesterPage::showRunState(bool running) {
     m_startButton->setText(running ? "&Stop" : "&Start");
+    showStartState();
 }
 
 void TesterPage::blankLeds() {

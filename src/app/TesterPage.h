@@ -57,6 +57,9 @@ public:
     // default so the spans stay positive.
     void readSpansFromLists();
     void blankLeds();
+    // While held, Start cannot begin a run (a long command of the window is under way); a run
+    // that goes on can still be stopped.
+    void holdStart(bool held);
 
     // Handlers of the page's own controls.
     void onViewWindowChanged();
@@ -80,6 +83,7 @@ private:
     void showTimeWindow(bool now);
     void showLife();
     void showRunState(bool running);
+    void showStartState();
     // The spans the three lists stand for; an unselected list counts as its default.
     double viewWindowSpan() const;
     double stepSpan() const;
@@ -103,4 +107,5 @@ private:
     std::array<QLineEdit*, kLamps> m_serials{};
     std::array<QLabel*, kLamps> m_lifeLabels{};
     std::array<QFrame*, kLamps> m_ledBlocks{};
+    bool m_startHeld = false;
 };

@@ -13,18 +13,15 @@
 #include "util/Clock.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
+#include "util/StopSignals.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFileInfo>
-#include <QSocketNotifier>
 #include <QTimer>
-#include <csignal>
 #include <memory>
 #include <stdexcept>
-#include <sys/socket.h>
-#include <unistd.h>
 
 const char* const kRecordUsage = "usage: kandelo-cli record --port N --file FILE [--sn SN1,SN2,SN3,SN4,SN5] "
                                  "[--config Config.ini] [--status-every SECONDS]\n";
@@ -35,29 +32,6 @@ namespace {
 // server that takes none within kLastRowsStep holds up the end no longer.
 const std::chrono::seconds kLastRowsTimeout{10};
 const std::chrono::seconds kLastRowsStep{1};
-
-int g_signalPipe[2] = {-1, -1};
-
-void onStopSignal(int) {
-    const char byte = 1;
-    [[maybe_unused]] const ssize_t ignored = write(g_signalPipe[1], &byte, 1);
-}
-
-// SIGTERM and SIGINT end the event loop; the handler only writes to a socket, which is all a
-// signal handler may safely do.
-std::unique_ptr<QSocketNotifier> stopOnSignals() {
-    if (socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-        throw KandeloError("Cannot set up the signal handling");
-    struct sigaction action {};
-    action.sa_handler = onStopSignal;
-    sigemptyset(&action.sa_mask);
-    action.sa_flags = SA_RESTART;
-    sigaction(SIGTERM, &action, nullptr);
-    sigaction(SIGINT, &action, nullptr);
-    auto notifier = std::make_unique<QSocketNotifier>(g_signalPipe[0], QSocketNotifier::Read);
-    QObject::connect(notifier.get(), &QSocketNotifier::activated, [] { QCoreApplication::quit(); });
-    return notifier;
-}
 
 void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
@@ -140,7 +114,9 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         console.print(QString("%1 readings of an earlier run wait in the journal and are written first")
                           .arg(recorder->waitingAtStart()));
 
-    const auto stopNotifier = stopOnSignals();
+    // SIGTERM and SIGINT end the event loop.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::received, [] { QCoreApplication::quit(); });
     // A lost port (an adapter pulled out) ends no run: it is opened again once its device is back.
     QObject::connect(session.port(), &SerialPort::portLost,
                      [&] { console.print(QString("ALARM port %1 lost").arg(comName)); });

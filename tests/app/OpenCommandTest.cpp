@@ -14,6 +14,7 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -241,4 +242,57 @@ TEST_F(OpenCommand, CancelDuringTheReadGivesThePageBackItsFile) {
     EXPECT_EQ(page->session().chartReadings().count(5), 300000);
     EXPECT_EQ(page->serialNumberEdit(1)->text(), "BIG");
     EXPECT_FALSE(page->fileStrip()->isVisibleTo(page));
+}
+
+// The operator typed the next lamps' numbers on a page whose run has ended, and another page's
+// Open set the report's caption: a cancelled Open keeps both, the file and Start.
+TEST_F(OpenCommand, CancelKeepsTheTypedSerialNumbersAndTheCaption) {
+    const QString big =
+        makeFile("big", {"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 300000) DO "
+                         "BEGIN INSERT INTO SIGNALS VALUES (46000 + :i / 86400.0, 1, 2, 3, 4, "
+                         "5); i = i + 1; END END",
+                         "INSERT INTO LAMPS VALUES (1, 'BIG', 'Hg', 45000)"});
+    const QString other = makeFile("other", {"INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)"});
+    prompts.textAnswers.push_back(QString("run1"));
+    window->newDataFile();
+    const QString run = dir.filePath("Data/run1.fdb");
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        page->session().connection()->executeDirect(
+            QString("INSERT INTO LAMPS VALUES (%1, 'RUN%1', 'Hg', 45000)").arg(lamp));
+    ASSERT_TRUE(page->startButton()->isEnabled());
+
+    window->addTester();
+    TesterPage* second = window->activeTester();
+    prompts.fileAnswers.push_back(FileDialogAnswer{other, 0});
+    window->openAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !second->fileView()->isReading(); }, 20000));
+    window->tabBar()->setCurrentIndex(0);
+    ASSERT_EQ(window->activeTester(), page);
+    ASSERT_EQ(window->currentFile(), other);
+
+    QStringList typed;
+    for (int lamp = 1; lamp <= 5; ++lamp) {
+        typed.append(QString("NEXT-%1").arg(lamp));
+        page->serialNumberEdit(lamp)->setText(typed.last());
+    }
+    const QString title = page->chart()->titleText();
+    prompts.fileAnswers.push_back(FileDialogAnswer{big, 0});
+    window->openAction()->trigger();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return page->session().chartReadings().count(1) > 0; }, 20000));
+    ASSERT_TRUE(page->fileView()->isReading());
+    ASSERT_EQ(page->serialNumberEdit(1)->text(), "BIG");
+    page->fileStrip()->cancelButton()->click();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !page->fileView()->isReading(); }, 20000));
+
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    QStringList shown;
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        shown.append(page->serialNumberEdit(lamp)->text());
+    EXPECT_EQ(shown, typed);
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        EXPECT_EQ(page->session().serialNumber(lamp), typed[lamp - 1]) << "what the next Start stores";
+    EXPECT_EQ(window->currentFile(), other) << "the report's caption";
+    EXPECT_EQ(page->session().connection()->database(), run);
+    EXPECT_EQ(page->chart()->titleText(), title);
+    EXPECT_TRUE(page->startButton()->isEnabled());
 }

@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The real program in a real X server, driven by keys and clicks like an operator:
 #   1. File > New "run1", Start, readings from the simulated instrument, Stop, File > Exit;
-#   2. the file named on the command line, Start, readings, then the program is killed (SIGKILL).
+#   2. the file named on the command line, Start, readings, then the program is killed (SIGKILL);
+#   3. the same again, then the About box, and SIGTERM: the program closes as at its close button,
+#      dismissing the box, with every reading recorded and Config.ini written.
 # Each time the data file is checked from outside with isql-fb afterwards.
 set -euo pipefail
 program="$1"
@@ -78,16 +80,34 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
   kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 2
   kill -KILL $pid; wait $pid 2>/dev/null || true
   stop_sim > "$WORK/recordable2"
+
+  # 3. The same, a modal box on screen, then SIGTERM as at a logout.
+  start_sim
+  ./kandelo "$WORK/Data/run1.fdb" & pid=$!
+  window
+  click_start
+  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 2
+  xdotool key alt+h; sleep 1; xdotool key Return
+  await has_window "^About "
+  kill -TERM $pid
+  status=0; wait $pid || status=$?
+  [[ $status == 0 ]] || { echo "SIGTERM ended the program with status $status"; exit 1; }
+  stop_sim > "$WORK/recordable3"
+  grep -qi "^Count=1" Config.ini || { echo "SIGTERM did not save Config.ini"; exit 1; }
+  grep -qi "^\[AdvToolPanelTab1PANELS\]" Config.ini || { echo "SIGTERM did not save the side panel"; exit 1; }
 '
 
 first=$(cat "$work/recordable1")
 second=$(cat "$work/recordable2")
-[[ "$first" -gt 20 && "$second" -gt 20 ]] || fail "too few readings were sent: $first, $second"
+third=$(cat "$work/recordable3")
+[[ "$first" -gt 20 && "$second" -gt 20 && "$third" -gt 20 ]] ||
+  fail "too few readings were sent: $first, $second, $third"
 signals=$(rows "$work/Data/run1.fdb" SIGNALS)
 lamps=$(rows "$work/Data/run1.fdb" LAMPS)
-[[ "$lamps" == 10 ]] || fail "LAMPS holds $lamps rows, expected 5 per start"
-[[ "$signals" == $((first + second)) ]] || fail "SIGNALS holds $signals rows for $first + $second readings"
+[[ "$lamps" == 15 ]] || fail "LAMPS holds $lamps rows, expected 5 per start"
+[[ "$signals" == $((first + second + third)) ]] ||
+  fail "SIGNALS holds $signals rows for $first + $second + $third readings"
 values=$(printf 'SET HEADING OFF;\nSELECT DISTINCT SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM SIGNALS;\n' |
   isql-fb -q -user ORVANE "$work/Data/run1.fdb" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 [[ "$values" == "2100.0 0.0 43980.0 2748.0 4096.0" ]] || fail "stored values: $values"
-echo "recording end to end: $first readings recorded through New/Start/Stop/Exit, $second more kept after SIGKILL"
+echo "recording end to end: $first readings recorded through New/Start/Stop/Exit, $second more kept after SIGKILL, $third more after SIGTERM"

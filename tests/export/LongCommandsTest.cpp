@@ -34,6 +34,8 @@
 #include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
+#include <map>
+#include <string>
 
 namespace {
 
@@ -61,13 +63,13 @@ QStringList entriesOf(const QString& folder) {
     return QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden);
 }
 
-// Presses Cancel on the progress dialog as soon as it shows, as the operator would, and keeps
-// what the dialog said at that moment.
+// Presses Cancel on the progress dialog as soon as it shows, as the operator would (or does what
+// `instead` says), and keeps what the dialog said at that moment.
 class CancelWhenShown {
 public:
-    CancelWhenShown() {
+    explicit CancelWhenShown(std::function<void()> instead = {}) {
         m_timer.setInterval(5);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+        QObject::connect(&m_timer, &QTimer::timeout, [this, instead] {
             for (QWidget* widget : QApplication::topLevelWidgets()) {
                 auto* dialog = qobject_cast<WorkProgressDialog*>(widget);
                 // Pressed once the total is known, so that Cancel lands in the middle of the rows
@@ -77,8 +79,12 @@ public:
                     continue;
                 pressed = true;
                 readingsText = dialog->readingsLabel()->text();
-                dialog->cancelButton()->click();
                 m_timer.stop();
+                if (instead)
+                    instead();
+                else
+                    dialog->cancelButton()->click();
+                return;
             }
         });
         m_timer.start();
@@ -333,6 +339,138 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     RecordProperty("worst_delay_ms", int(worst));
     EXPECT_LE(worstBefore, 100.0) << "a reading was stamped too late before the commands ran";
     EXPECT_LE(worst, 100.0) << "a reading was stamped too late while the commands ran";
+}
+
+// Which of the window's controls take input, as the operator would find them on opening the
+// menus: the commands, and each page's Start and lists.
+std::map<std::string, bool> controlStates(MainWindow& window) {
+    window.updateFileMenu();
+    window.updateToolsMenu();
+    std::map<std::string, bool> states;
+    for (QAction* command :
+         {window.newAction(), window.openAction(), window.saveAsAction(), window.exportAction(),
+          window.exportTemplateAction(), window.communicationAction()})
+        states[command->objectName().toStdString()] = command->isEnabled();
+    for (int n = 1; n <= window.testerCount(); ++n) {
+        TesterPage* page = window.tester(n);
+        const std::string name = "tester" + std::to_string(n);
+        states[name + " start"] = page->startButton()->isEnabled();
+        states[name + " view window"] = page->viewWindowList()->isEnabled();
+        states[name + " step"] = page->stepList()->isEnabled();
+        states[name + " scroll"] = page->scrollList()->isEnabled();
+    }
+    return states;
+}
+
+// Tester 1 records into a new file of its own; tester 2, shown, has a new file and is stopped.
+class CommandsBesideARun : public LongCommands {
+protected:
+    void SetUp() override {
+        makeWindow();
+        prompts.textAnswers.push_back(QString("recording"));
+        window->newAction()->trigger();
+        window->tester(1)->session().beginRecording();
+        window->addTester();
+        prompts.textAnswers.push_back(QString("stopped"));
+        window->newAction()->trigger();
+        ASSERT_EQ(window->activeTester(), window->tester(2));
+        ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    }
+};
+
+// While a long command works, nothing that would run inside it or beside it can be reached, on
+// any page: no command, no Start, no list. The running page can still be stopped, and once the
+// command has ended every control is as what runs then makes it.
+TEST_F(CommandsBesideARun, WhileACommandWorksNothingCompetesAndTheStatesComeBackFromWhatRuns) {
+    makeLargeDataFile(dataPath("large.fdb"), 600000);
+    const std::map<std::string, bool> before = controlStates(*window);
+    ASSERT_TRUE(before.at("newAction") && before.at("tester2 start") && before.at("tester1 start"));
+
+    std::map<std::string, bool> during;
+    Qt::CursorShape cursorDuring = Qt::ArrowCursor;
+    std::size_t dialogsDuring = 0;
+    bool startedDuring = true;
+    {
+        CancelWhenShown look([&] {
+            during = controlStates(*window);
+            cursorDuring = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
+                                                             : Qt::ArrowCursor;
+            dialogsDuring = prompts.fileDialogs.size();
+            // What the shortcuts and a click would reach.
+            window->saveAsAction()->trigger();
+            window->exportTemplateAction()->trigger();
+            window->tester(2)->startButton()->click();
+            startedDuring = window->tester(2)->session().isRunning();
+            for (QWidget* widget : QApplication::topLevelWidgets())
+                if (auto* dialog = qobject_cast<WorkProgressDialog*>(widget); dialog && dialog->isVisible())
+                    dialog->cancelButton()->click();
+        });
+        exportLarge(*window, prompts, dataPath("large.fdb"), false);
+        ASSERT_TRUE(look.pressed) << "the export ended before the progress dialog showed";
+    }
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    std::map<std::string, bool> expected = before;
+    for (auto& [name, enabled] : expected)
+        enabled = name == "tester1 start"; // Stop
+    EXPECT_EQ(during, expected);
+    EXPECT_EQ(cursorDuring, Qt::WaitCursor) << "the hourglass while the work runs";
+    EXPECT_EQ(prompts.fileDialogs.size(), dialogsDuring) << "no command started inside the export";
+    EXPECT_FALSE(startedDuring) << "no run started during the export";
+
+    EXPECT_EQ(controlStates(*window), before);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+    // Tester 1 stops, and what the commands and lists then are follows from that.
+    window->tester(1)->startButton()->click();
+    window->tabBar()->setCurrentIndex(0);
+    for (const auto& [name, enabled] : controlStates(*window))
+        EXPECT_TRUE(enabled) << name;
+}
+
+// The report's save dialog comes before anything of the command runs: Cancel there leaves every
+// control as it was, as it was during the dialog too.
+TEST_F(CommandsBesideARun, TheReportsSaveDialogLeavesTheControlsAlone) {
+    const std::map<std::string, bool> before = controlStates(*window);
+    std::map<std::string, bool> during;
+    prompts.onFileDialog = [&](const FileDialogSpec&) { during = controlStates(*window); };
+    prompts.fileAnswers.push_back(std::nullopt);
+    window->exportTemplateAction()->trigger();
+    prompts.onFileDialog = nullptr;
+    ASSERT_FALSE(during.empty()) << "the report asked for its target";
+    EXPECT_EQ(during, before);
+    EXPECT_EQ(controlStates(*window), before);
+}
+
+// File > Exit while a command works: the command stops, and the window closes as Exit closes it,
+// Config.ini written. A later close by the close box writes the side panel's layout as usual.
+TEST_F(LongCommands, ExitDuringACommandStopsItAndCloses) {
+    makeLargeDataFile(dataPath("large.fdb"), 600000);
+    makeWindow();
+    window->show();
+    openOnActivePage(dataPath("large.fdb"));
+    const QString target = dir.filePath("XLS/copy.xlsx");
+    {
+        CancelWhenShown exitInstead([&] { window->exitAction()->trigger(); });
+        saveAs(*window, prompts, target);
+        ASSERT_TRUE(exitInstead.pressed) << "the work ended before the progress dialog showed";
+    }
+    EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    EXPECT_FALSE(window->isVisible()) << "Exit closed the window";
+    EXPECT_FALSE(window->longCommandRunning());
+    EXPECT_EQ(entriesOf(dir.filePath("XLS")), QStringList{}) << "nothing written under or beside the target";
+    EXPECT_FALSE(window->activeTester()->session().connection()->isConnected()) << "the files were let go";
+    const auto panelSections = [&] {
+        return IniFile(dir.filePath("Config.ini")).sectionNames().filter("PANEL", Qt::CaseInsensitive);
+    };
+    {
+        const IniFile config(dir.filePath("Config.ini"));
+        EXPECT_EQ(config.readInteger("TestUnit", "Count", 0), 1);
+        EXPECT_TRUE(config.sectionNames().contains("Setup1", Qt::CaseInsensitive));
+    }
+    EXPECT_TRUE(panelSections().isEmpty()) << "Exit leaves the side panel's layout unsaved";
+
+    window->show();
+    EXPECT_TRUE(window->close());
+    EXPECT_FALSE(panelSections().isEmpty()) << "the close box saves the side panel's layout";
 }
 
 } // namespace

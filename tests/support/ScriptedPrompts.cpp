@@ -39,11 +39,15 @@ std::optional<TextPromptAnswer> ScriptedPrompts::textPromptWithButton(const QStr
 
 std::optional<FileDialogAnswer> ScriptedPrompts::openFile(const FileDialogSpec& spec) {
     fileDialogs.push_back(spec);
+    if (onFileDialog)
+        onFileDialog(spec);
     return takeOr<std::optional<FileDialogAnswer>>(fileAnswers, std::nullopt);
 }
 
 std::optional<FileDialogAnswer> ScriptedPrompts::saveFile(const FileDialogSpec& spec) {
     fileDialogs.push_back(spec);
+    if (onFileDialog)
+        onFileDialog(spec);
     return takeOr<std::optional<FileDialogAnswer>>(fileAnswers, std::nullopt);
 }
 

@@ -16,6 +16,8 @@ public:
     QStringList confirmations; // texts of the Yes/No questions asked
     QStringList textCaptions;  // captions of the text prompts shown
     std::vector<FileDialogSpec> fileDialogs;
+    // Optional: called while a file dialog is shown, before its answer is taken.
+    std::function<void(const FileDialogSpec&)> onFileDialog;
     std::vector<ChoiceSpec> choices;
 
     std::deque<bool> confirmAnswers;
