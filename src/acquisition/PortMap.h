@@ -32,9 +32,11 @@ public:
     int adapterNumber(const QString& devicePath, const QString& stablePath);
 
     static QString comName(int n) { return QStringLiteral("COM%1").arg(n); }
-    // A port number as a setting gives it: one that no port can have counts as none (0), so that
-    // it is also written back as 0 rather than wrapped round.
-    static quint16 numberFromSetting(int value) { return value >= 0 && value <= 0xFFFF ? quint16(value) : 0; }
+    // A port number as a setting gives it, wrapped round as the program has always read it (70000
+    // is 4464); settingIsImpossible: no port can have the setting's number, and it is written back
+    // as 0 while the port is not changed.
+    static quint16 numberFromSetting(int value) { return static_cast<quint16>(value); }
+    static bool settingIsImpossible(int value) { return value < 0 || value > 0xFFFF; }
 
 private:
     int numberOfEntry(const QString& device) const;

@@ -297,8 +297,12 @@ void MainWindow::loadTesterSettings(int n) {
     IniFile configFile(configFileName());
     const QString section = QString("Setup%1").arg(n);
     TesterPage* page = tester(n);
-    page->session().port()->setComNumber(
-        PortMap::numberFromSetting(configFile.readInteger(section, "Port", 0)));
+    const int port = configFile.readInteger(section, "Port", 0);
+    page->session().port()->setComNumber(PortMap::numberFromSetting(port));
+    if (PortMap::settingIsImpossible(port))
+        m_impossiblePorts[n] = PortMap::numberFromSetting(port);
+    else
+        m_impossiblePorts.erase(n);
     page->drawAllCheck()->setChecked(configFile.readBool(section, "DrawAll", true));
     const std::pair<QComboBox*, std::pair<const char*, const char*>> lists[] = {
         {page->viewWindowList(), {"ViewWindow", "OneHour"}},
@@ -313,7 +317,10 @@ void MainWindow::loadTesterSettings(int n) {
 void MainWindow::saveTesterSettings(int n, IniFile& configFile) {
     const QString section = QString("Setup%1").arg(n);
     TesterPage* page = tester(n);
-    configFile.writeInteger(section, "Port", page->session().port()->comNumber());
+    const quint16 port = page->session().port()->comNumber();
+    const auto impossible = m_impossiblePorts.find(n);
+    const bool unchanged = impossible != m_impossiblePorts.end() && impossible->second == port;
+    configFile.writeInteger(section, "Port", unchanged ? 0 : port);
     configFile.writeBool(section, "DrawAll", page->drawAllCheck()->isChecked());
     configFile.writeString(section, "ViewWindow", page->viewWindowList()->currentText());
     configFile.writeString(section, "Step", page->stepList()->currentText());

@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -206,6 +207,8 @@ private:
     QString m_appDataPath;
     QString m_docDataPath;
     QString m_currentFile;
+    // Testers whose Port setting no port can have, with the number it was read as.
+    std::map<int, quint16> m_impossiblePorts;
     QString m_fileToOpen;
     bool m_viewFileToOpen = false;
     bool m_exitRequested = false;

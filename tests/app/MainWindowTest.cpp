@@ -181,8 +181,8 @@ TEST_F(MainWindowTest, ClosingKeepsWhatIsNotTextAndWritesAnImpossiblePortAsNone)
     {
         auto window = create();
         window->addTester();
-        EXPECT_EQ(window->tester(1)->session().port()->comNumber(), 0);
-        EXPECT_EQ(window->tester(2)->session().port()->comNumber(), 0);
+        EXPECT_EQ(window->tester(1)->session().port()->comNumber(), 65535);
+        EXPECT_EQ(window->tester(2)->session().port()->comNumber(), 4464);
         window->close();
     }
     QFile file(dir.filePath("Config.ini"));
