@@ -148,8 +148,9 @@ TEST_F(RecordCommand, aSecondRecorderIsRefusedUntilTheFirstIsGone) {
     // A recorder that dies holds nothing.
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(30000));
-    // The killed recorder leaves the line hung up: the instrument is connected anew.
-    simulator.terminate();
+    // The killed recorder leaves the line hung up: the instrument is connected anew. It may be
+    // blocked writing into the line nobody reads, where only a kill ends it.
+    simulator.kill();
     ASSERT_TRUE(simulator.waitForFinished(10000));
     simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "5"});
     ASSERT_TRUE(simulator.waitForReadyRead(10000));
