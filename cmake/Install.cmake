@@ -8,8 +8,26 @@ install(TARGETS kandelo RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 if(TARGET kandelo-cli)
     install(TARGETS kandelo-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 endif()
-# A recorder per tester as a systemd service: kandelo-record@N.service.
-install(FILES ${kandelo_resources}/systemd/kandelo-record@.service DESTINATION lib/systemd/system)
+# A recorder per tester as a systemd service: kandelo-record@N.service. The unit names kandelo-cli
+# by its installed path, and the prefix is only known for certain at install time (cmake --install
+# --prefix, DESTDIR, or the package's /usr), so the unit is written then.
+set(kandelo_doc_dir ${CMAKE_INSTALL_DATADIR}/doc/kandelo)
+# An install destination as the absolute path it will have, for texts written at install time.
+function(kandelo_installed_path destination result)
+    if(IS_ABSOLUTE "${destination}")
+        set(${result} "${destination}" PARENT_SCOPE)
+    else()
+        set(${result} "\${CMAKE_INSTALL_PREFIX}/${destination}" PARENT_SCOPE)
+    endif()
+endfunction()
+kandelo_installed_path(${CMAKE_INSTALL_BINDIR} kandelo_installed_bin)
+kandelo_installed_path(${kandelo_doc_dir} kandelo_installed_doc)
+set(kandelo_unit ${CMAKE_BINARY_DIR}/systemd/kandelo-record@.service)
+install(CODE "
+    set(KANDELO_CLI \"${kandelo_installed_bin}/kandelo-cli\")
+    set(KANDELO_DOC_DIR \"${kandelo_installed_doc}\")
+    configure_file(\"${kandelo_resources}/systemd/kandelo-record@.service.in\" \"${kandelo_unit}\" @ONLY)")
+install(FILES ${kandelo_unit} DESTINATION lib/systemd/system)
 install(FILES ${kandelo_resources}/templates/Chart.template.xlsx ${kandelo_resources}/templates/Chart.template.xls
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kandelo/templates)
 
@@ -37,7 +55,14 @@ file(WRITE ${CMAKE_BINARY_DIR}/copyright
      "Kandelo\nCopyright © Kandelo Lamp Works Ltd. All rights reserved.\n\n${kandelo_third_party}")
 install(FILES ${CMAKE_BINARY_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/report-templates.md
-        DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/kandelo)
+              ${PROJECT_SOURCE_DIR}/docs/screenshot-run.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
+        DESTINATION ${kandelo_doc_dir})
+# The guide's pictures lie beside it; the README, written to be read at the top of the sources,
+# finds its picture under docs/.
+install(CODE "
+    set(docs \"\$ENV{DESTDIR}${kandelo_installed_doc}/docs\")
+    file(MAKE_DIRECTORY \"\${docs}\")
+    file(CREATE_LINK ../screenshot-run.png \"\${docs}/screenshot-run.png\" SYMBOLIC)")
 
 # The Debian package. Shared libraries are found by dpkg-shlibdeps; what the program loads at run
 # time is named here: the embedded Firebird engine and Qt's platform plugins.

@@ -39,6 +39,11 @@ for file in \
   [[ -s "$root/$file" ]] || fail "missing $file"
 done
 
+# The recorder's unit starts the program the package installs, not a path of the build machine.
+grep -qx 'ExecStart=/usr/bin/kandelo-cli record .*' "$root/usr/lib/systemd/system/kandelo-record@.service" ||
+  fail "the systemd unit does not start /usr/bin/kandelo-cli"
+"$(dirname "${BASH_SOURCE[0]}")/check_doc_pictures.sh" "$root/usr/share/doc/kandelo" || fail "pictures of the guides"
+
 desktop-file-validate "$root/usr/share/applications/org.kandelo.Kandelo.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.kandelo.Kandelo.metainfo.xml" || fail "metainfo"
 # The desktop entry's icon and MIME type must be the ones the package installs.
