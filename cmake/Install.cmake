@@ -49,10 +49,18 @@ foreach(size 16 32 48 64 128 256)
             DESTINATION ${kandelo_icon_theme}/${size}x${size}/mimetypes RENAME application-x-fdbfile.png)
 endforeach()
 
-# Debian's copyright file: the program's notice and the components it is built on.
-file(READ ${kandelo_resources}/licences/third-party.txt kandelo_third_party)
-file(WRITE ${CMAKE_BINARY_DIR}/copyright
-     "Kandelo\nCopyright © Kandelo Lamp Works Ltd. All rights reserved.\n\n${kandelo_third_party}")
+# Debian's copyright file, in Debian's machine-readable form: Kandelo's own terms, with the
+# components it is built on in the header's comment (a field's further lines start with a space,
+# an empty one is written as a dot).
+file(READ ${kandelo_resources}/licences/third-party.txt KANDELO_THIRD_PARTY)
+string(STRIP "${KANDELO_THIRD_PARTY}" KANDELO_THIRD_PARTY)
+foreach(pass 1 2) # two passes, as one replacement cannot reuse the newline of the one before
+    string(REPLACE "\n\n" "\n.\n" KANDELO_THIRD_PARTY "${KANDELO_THIRD_PARTY}")
+endforeach()
+string(REPLACE "\n" "\n " KANDELO_THIRD_PARTY "${KANDELO_THIRD_PARTY}")
+string(TIMESTAMP kandelo_this_year "%Y" UTC) # follows SOURCE_DATE_EPOCH for reproducible packages
+set(KANDELO_COPYRIGHT_YEARS "2009-${kandelo_this_year}")
+configure_file(${kandelo_resources}/licences/copyright.in ${CMAKE_BINARY_DIR}/copyright @ONLY)
 install(FILES ${CMAKE_BINARY_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/report-templates.md
               ${PROJECT_SOURCE_DIR}/docs/screenshot-run.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
