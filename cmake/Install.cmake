@@ -22,12 +22,15 @@ function(kandelo_installed_path destination result)
 endfunction()
 kandelo_installed_path(${CMAKE_INSTALL_BINDIR} kandelo_installed_bin)
 kandelo_installed_path(${kandelo_doc_dir} kandelo_installed_doc)
-set(kandelo_unit ${CMAKE_BINARY_DIR}/systemd/kandelo-record@.service)
+# Written straight to its destination: a copy in the build folder would be shared by installs
+# under different prefixes running at once (a package built while installing elsewhere).
 install(CODE "
     set(KANDELO_CLI \"${kandelo_installed_bin}/kandelo-cli\")
     set(KANDELO_DOC_DIR \"${kandelo_installed_doc}\")
-    configure_file(\"${kandelo_resources}/systemd/kandelo-record@.service.in\" \"${kandelo_unit}\" @ONLY)")
-install(FILES ${kandelo_unit} DESTINATION lib/systemd/system)
+    set(unit \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/lib/systemd/system/kandelo-record@.service\")
+    message(STATUS \"Installing: \${unit}\")
+    configure_file(\"${kandelo_resources}/systemd/kandelo-record@.service.in\" \"\${unit}\" @ONLY)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${unit}\")")
 install(FILES ${kandelo_resources}/templates/Chart.template.xlsx ${kandelo_resources}/templates/Chart.template.xls
         DESTINATION ${CMAKE_INSTALL_DATADIR}/kandelo/templates)
 
@@ -70,7 +73,8 @@ install(FILES ${CMAKE_BINARY_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.md
 install(CODE "
     set(docs \"\$ENV{DESTDIR}${kandelo_installed_doc}/docs\")
     file(MAKE_DIRECTORY \"\${docs}\")
-    file(CREATE_LINK ../screenshot-run.png \"\${docs}/screenshot-run.png\" SYMBOLIC)")
+    file(CREATE_LINK ../screenshot-run.png \"\${docs}/screenshot-run.png\" SYMBOLIC)
+    list(APPEND CMAKE_INSTALL_MANIFEST_FILES \"\${docs}/screenshot-run.png\")")
 
 # The Debian package. Shared libraries are found by dpkg-shlibdeps; what the program loads at run
 # time is named here: the embedded Firebird engine and Qt's platform plugins.
