@@ -64,6 +64,12 @@ QString AboutBox::rightsNotice(int currentYear) {
     return QStringLiteral("Copyright © Kandelo Lamp Works Ltd, %1").arg(years);
 }
 
+QString AboutBox::licenceNotice() {
+    // Kandelo links QCustomPlot, which is under the GPL, so Kandelo as a whole is too.
+    return QStringLiteral(
+        "Offered under the GNU General Public License, version 3 or later, without any warranty.");
+}
+
 void AboutBox::buildForm() {
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint);
@@ -192,7 +198,8 @@ void AboutBox::refreshTexts() {
     }
     setWindowTitle(QStringLiteral("About ") + productName);
     m_programName->setText(programLine);
-    m_copyrightLabel->setText(rightsNotice(QDate::currentDate().year()));
+    m_copyrightLabel->setText(rightsNotice(QDate::currentDate().year()) + QLatin1Char('\n') +
+                              licenceNotice());
     m_webLabel->setCursor(Qt::PointingHandCursor);
 }
 

@@ -40,6 +40,8 @@ public:
 
     // The rights notice for a given year: the year range ends in that year.
     static QString rightsNotice(int currentYear);
+    // The terms Kandelo is offered under, shown below the rights notice.
+    static QString licenceNotice();
 
 protected:
     bool event(QEvent* event) override;

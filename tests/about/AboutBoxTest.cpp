@@ -118,14 +118,17 @@ TEST_F(AboutBoxTest, UnreadableRecordStillOpensAndSaysWhy) {
     EXPECT_TRUE(prompts.errors.isEmpty());
 }
 
-TEST_F(AboutBoxTest, RightsNoticeEndsInTheCurrentYear) {
+TEST_F(AboutBoxTest, RightsNoticeEndsInTheCurrentYearAndNamesTheLicence) {
     const int before = QDate::currentDate().year();
     AboutBox box(nullptr, prompts, QStringLiteral(KANDELO_EXE));
     box.show();
     const int after = QDate::currentDate().year();
-    const QString notice = text(box, "copyrightLabel");
-    EXPECT_TRUE(notice.endsWith(QString::number(before)) || notice.endsWith(QString::number(after)))
-        << notice.toStdString();
+    const QStringList lines = text(box, "copyrightLabel").split(QLatin1Char('\n'));
+    ASSERT_EQ(lines.size(), 2) << text(box, "copyrightLabel").toStdString();
+    EXPECT_TRUE(lines[0].endsWith(QString::number(before)) || lines[0].endsWith(QString::number(after)))
+        << lines[0].toStdString();
+    EXPECT_EQ(lines[1], QStringLiteral("Offered under the GNU General Public License, version 3 or later, "
+                                       "without any warranty."));
     EXPECT_TRUE(AboutBox::rightsNotice(2031).endsWith(QStringLiteral("2031")));
     EXPECT_TRUE(AboutBox::rightsNotice(2031).startsWith(QStringLiteral("Copyright ©")));
     EXPECT_FALSE(text(box, "rightsLabel").isEmpty());
@@ -141,7 +144,9 @@ TEST_F(AboutBoxTest, TextsAreRecomputedOnEveryActivation) {
     QApplication::sendEvent(&box, &activate);
     EXPECT_EQ(box.windowTitle(), QStringLiteral("About Kandelo"));
     EXPECT_EQ(text(box, "programName"), QStringLiteral("Kandelo version 3.0.0.3"));
-    EXPECT_TRUE(text(box, "copyrightLabel").endsWith(QString::number(QDate::currentDate().year())));
+    EXPECT_TRUE(text(box, "copyrightLabel")
+                    .section(QLatin1Char('\n'), 0, 0)
+                    .endsWith(QString::number(QDate::currentDate().year())));
     EXPECT_EQ(child<QLabel>(box, "webLabel")->cursor().shape(), Qt::PointingHandCursor);
 }
 

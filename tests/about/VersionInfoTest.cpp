@@ -341,7 +341,8 @@ TEST(KandeloExecutable, CarriesItsVersionRecord) {
     EXPECT_EQ(info.predefinedValue(VersionKey::ProductVersion), QStringLiteral("2.0.0.1"));
     EXPECT_EQ(info.predefinedValue(VersionKey::FileDescription), QStringLiteral("Lamp Test Application"));
     EXPECT_FALSE(info.predefinedValue(VersionKey::CompanyName).isEmpty());
-    EXPECT_FALSE(info.predefinedValue(VersionKey::LegalCopyright).isEmpty());
+    EXPECT_TRUE(info.predefinedValue(VersionKey::LegalCopyright)
+                    .contains(QStringLiteral("GNU General Public License, version 3 or later")));
     EXPECT_TRUE(info.fileFlags().isEmpty());
     EXPECT_EQ(info.fileOs(), QStringLiteral("Designed for 32-bit Windows"));
 }

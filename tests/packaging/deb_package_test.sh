@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds the Debian package from the build folder, unpacks it into a scratch root and checks what a
 # fresh Debian 12 machine would get: the files in their standard places, a valid desktop entry,
-# metainfo and MIME package, the dependencies, and the installed program keeping its settings and
-# data in the user's XDG folders.
+# metainfo and MIME package, the licence, the systemd unit and the guides' pictures, the
+# dependencies, and the installed program keeping its settings and data in the user's XDG folders.
 # Usage: deb_package_test.sh BUILD_DIR [PROGRAM...]   (the programs the package must hold)
 set -euo pipefail
 build="$1"
@@ -38,6 +38,16 @@ for file in \
             usr/share/doc/kandelo/copyright usr/share/doc/kandelo/user-guide.md; do
   [[ -s "$root/$file" ]] || fail "missing $file"
 done
+
+# The recorder's unit starts the program the package installs, not a path of the build machine.
+grep -qx 'ExecStart=/usr/bin/kandelo-cli record .*' "$root/usr/lib/systemd/system/kandelo-record@.service" ||
+  fail "the systemd unit does not start /usr/bin/kandelo-cli"
+here="$(dirname "${BASH_SOURCE[0]}")"
+"$here/check_doc_pictures.sh" "$root/usr/share/doc/kandelo" || fail "pictures of the guides"
+# Kandelo's licence, as Debian and software centres read it.
+"$here/check_copyright.py" "$root/usr/share/doc/kandelo/copyright" || fail "copyright file"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$root/usr/share/metainfo/org.kandelo.Kandelo.metainfo.xml" ||
+  fail "the metainfo does not give the program's licence"
 
 desktop-file-validate "$root/usr/share/applications/org.kandelo.Kandelo.desktop" || fail "desktop entry"
 appstreamcli validate --no-net "$root/usr/share/metainfo/org.kandelo.Kandelo.metainfo.xml" || fail "metainfo"
