@@ -120,7 +120,8 @@ TEST_F(ServerWindow, aRunOutlivesAServerOutageAndLosesNoReading) {
         [&] { return !page->session().alarms().isActive(PageAlarms::Kind::ServerUnreachable); }, 30000))
         << m_window->statusBar()->alarmText().toStdString();
     EXPECT_FALSE(page->statusLight()->alarm());
-    ASSERT_TRUE(waitUntil([&] { return page->session().chartReadings().count(1) >= firstCount + 40; }, 10000));
+    ASSERT_TRUE(
+        waitUntil([&] { return page->session().chartReadings().count(1) >= firstCount + 40; }, 10000));
     page->startButton()->click();
     m_sim.toggle();
     const int readings = page->session().chartReadings().count(1);
