@@ -190,21 +190,8 @@ bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten
                 valueRejected = true;
             }
         }
-    } catch (const ServerNotAnswering& error) {
-        checkWritten = true;
-        reportWaiting(RecorderStatus::Delivery::NotAnswering, errorMessage(error));
-        return false;
-    } catch (const ServerUnreachable& error) {
-        // The last commit may or may not have happened: the next connection looks before writing.
-        checkWritten = true;
-        reportWaiting(RecorderStatus::Delivery::Unreachable, errorMessage(error));
-        return false;
-    } catch (const KandeloError& error) {
-        // Not the readings' fault (a privilege, the server's disk, a lock): they wait and are
-        // tried again.
-        reportWaiting(connection.isConnected() ? RecorderStatus::Delivery::Refused
-                                               : RecorderStatus::Delivery::Unreachable,
-                      errorMessage(error));
+    } catch (const KandeloError&) {
+        waitAfterFailure(connection, checkWritten);
         return false;
     }
     if (alreadyThere > 0) {
@@ -221,6 +208,25 @@ bool JournalingRecorder::writeBatch(DbConnection& connection, bool& checkWritten
     return true;
 }
 
+void JournalingRecorder::waitAfterFailure(DbConnection& connection, bool& checkWritten) {
+    try {
+        throw;
+    } catch (const ServerNotAnswering& error) {
+        checkWritten = true;
+        reportWaiting(RecorderStatus::Delivery::NotAnswering, errorMessage(error));
+    } catch (const ServerUnreachable& error) {
+        // The last commit may or may not have happened: the next connection looks before writing.
+        checkWritten = true;
+        reportWaiting(RecorderStatus::Delivery::Unreachable, errorMessage(error));
+    } catch (const KandeloError& error) {
+        // Not the readings' fault (a privilege, the server's disk, a lock): they wait and are
+        // tried again.
+        reportWaiting(connection.isConnected() ? RecorderStatus::Delivery::Refused
+                                               : RecorderStatus::Delivery::Unreachable,
+                      errorMessage(error));
+    }
+}
+
 bool JournalingRecorder::writeOneByOne(DbConnection& connection, const std::vector<SignalRow>& batch,
                                        bool& checkWritten, std::chrono::milliseconds limit) {
     for (const SignalRow& row : batch) {
@@ -229,16 +235,8 @@ bool JournalingRecorder::writeOneByOne(DbConnection& connection, const std::vect
             connection.withinLimit(limit, [&] { SignalRows::insert(connection, {row}); });
         } catch (const ValueRejected& error) {
             rejection = errorMessage(error);
-        } catch (const ServerNotAnswering& error) {
-            checkWritten = true;
-            reportWaiting(RecorderStatus::Delivery::NotAnswering, errorMessage(error));
-            return false;
-        } catch (const ServerUnreachable& error) {
-            checkWritten = true;
-            reportWaiting(RecorderStatus::Delivery::Unreachable, errorMessage(error));
-            return false;
-        } catch (const KandeloError& error) {
-            reportWaiting(RecorderStatus::Delivery::Refused, errorMessage(error));
+        } catch (const KandeloError&) {
+            waitAfterFailure(connection, checkWritten);
             return false;
         }
         if (rejection.isEmpty()) {

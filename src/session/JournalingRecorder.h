@@ -94,6 +94,9 @@ private:
     // The rows are in the file now: counted, announced and taken off the journal.
     void markWritten(const std::vector<SignalRow>& rows);
     void reportWaiting(RecorderStatus::Delivery delivery, const QString& problem);
+    // Within a catch of a KandeloError from writing: the readings stay in the journal and the
+    // status tells why they wait; checkWritten is set when a commit may have happened unseen.
+    void waitAfterFailure(DbConnection& connection, bool& checkWritten);
     void setStatus(const std::function<void(RecorderStatus&)>& change);
 
     const QString m_dataFile;
