@@ -29,10 +29,11 @@ void HtmlStatusBar::setPanelText(const QString& markup) {
 void HtmlStatusBar::setAlarmText(const QString& text) {
     m_alarm->setText(text);
     // The bar keeps its one line: a line too long for it is cut short on screen, and read whole
-    // in the tooltip and by assistive technology, for which the label stays named "Alarms".
+    // in the tooltip and by assistive technology, for which the label stays named "Alarms". The
+    // label is shown first, so that the change is announced for a label that can be read.
     m_alarm->setToolTip(text);
-    m_alarm->setAccessibleDescription(text);
     m_alarm->setVisible(!text.isEmpty());
+    m_alarm->setAccessibleDescription(text);
 }
 
 void HtmlStatusBar::resizeEvent(QResizeEvent* event) {

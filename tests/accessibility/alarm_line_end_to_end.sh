@@ -1,0 +1,44 @@
+#!/usr/bin/env bash
+# The real program in a real X server with the accessibility bus running, read by an outside
+# AT-SPI client as a screen reader would: when the simulated instrument's lamp 4 fails during a
+# run, the status bar's "Alarms" reads and announces the failure with how to acknowledge it, and
+# the status light says how too.
+# Usage: alarm_line_end_to_end.sh PROGRAM LAMPSIM ARTIFACTS
+set -euo pipefail
+program="$1"
+lampsim="$2"
+artifacts="$3"
+here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
+mkdir -p "$artifacts"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+cp "$program" "$work/kandelo"
+export XDG_DATA_HOME="$work/xdg" WORK="$work" LAMPSIM="$lampsim" ARTIFACTS="$artifacts"
+export CLIENT="$here/alarm_line_client.py" DRIVER="$here/../support/window_driver.sh"
+export LANG=C LC_ALL=C
+export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
+unset NO_AT_BRIDGE
+
+xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session -- bash -euo pipefail -c '
+  cd "$WORK"
+  trap "kill -KILL \$(jobs -p) 2>/dev/null || true" EXIT
+  # The lamp fails by the simulator'"'"'s clock, which runs from its launch: late enough for the
+  # run to have started and the client to listen.
+  "$LAMPSIM" --rate 20 --fail-lamp 4 --fail-after 25 --link "$WORK/instrument.tty" > "$WORK/sim.out" &
+  for i in $(seq 1 50); do [[ -e "$WORK/instrument.tty" ]] && break; sleep 0.1; done
+  printf "[Ports]\nCOM1=%s\n[Setup1]\nPort=1\n[LampLife]\nThreshold=100\nSettle=1\nGap=60\nSilence=60\n" \
+    "$WORK/instrument.tty" > "$WORK/Config.ini"
+  ./kandelo & pid=$!
+  source "$DRIVER"
+  focus_main_window
+  start_run_in_new_file run1
+  /usr/bin/python3 "$CLIENT" --pid $pid --lamp 4 --ready "$WORK/listening" --timeout 90 > "$WORK/client.out" 2>&1 &
+  client=$!
+  status=0
+  wait $client || status=$?
+  import -window root "$ARTIFACTS/alarm-line.png" || true
+  cat "$WORK/client.out"
+  kill -KILL $pid; wait $pid 2>/dev/null || true
+  exit $status
+'
+echo "accessibility end to end: a failed lamp's alarm read and announced through AT-SPI"
