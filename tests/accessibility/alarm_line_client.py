@@ -14,10 +14,10 @@ import time
 import gi
 
 gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi, GLib  # noqa: E402
+from gi.repository import Atspi  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lamp_values_client import LIGHT, description_of, find_application, find_named  # noqa: E402
+from lamp_values_client import LIGHT, description_of, find_application, find_named, listen_until  # noqa: E402
 
 ALARMS = "Alarms"
 HINT = "click the red light to acknowledge"
@@ -45,33 +45,19 @@ def main():
         if event.source is not None and event.source.get_name() == ALARMS:
             announced.append(event.any_data if isinstance(event.any_data, str) else description_of(event.source))
 
-    listener = Atspi.EventListener.new(on_event)
-    listener.register("object:property-change:accessible-description")
-    loop = GLib.MainLoop()
-    started = time.monotonic()
-    state = {"ready": False, "alarms": None, "light": None}
+    state = {"alarms": None, "light": None}
 
-    def poll():
-        if not state["ready"] and time.monotonic() - started > 1.0:
-            with open(args.ready, "w"):
-                pass
-            state["ready"] = True
+    def alarm_read_and_announced():
         found = find_named(app, {ALARMS, LIGHT})
-        if ALARMS in found and LIGHT in found:
-            state["alarms"] = description_of(found[ALARMS])
-            state["light"] = description_of(found[LIGHT])
-            heard = any(failure in text and HINT in text for text in announced)
-            if failure in state["alarms"] and HINT in state["alarms"] and heard and state["light"] == LIGHT_IN_ALARM:
-                loop.quit()
-                return False
-        if time.monotonic() > deadline:
-            loop.quit()
+        if ALARMS not in found or LIGHT not in found:
             return False
-        return True
+        state["alarms"] = description_of(found[ALARMS])
+        state["light"] = description_of(found[LIGHT])
+        heard = any(failure in text and HINT in text for text in announced)
+        return failure in state["alarms"] and HINT in state["alarms"] and heard and state["light"] == LIGHT_IN_ALARM
 
-    GLib.timeout_add(200, poll)
-    loop.run()
-    listener.deregister("object:property-change:accessible-description")
+    listen_until(on_event, ["object:property-change:accessible-description"], args.ready, deadline,
+                 alarm_read_and_announced, period_ms=200)
 
     print("Alarms reads %r; announced %r; status light %r" % (state["alarms"], announced, state["light"]))
     failures = []

@@ -4,25 +4,10 @@
 # run, the status bar's "Alarms" reads and announces the failure with how to acknowledge it, and
 # the status light says how too.
 # Usage: alarm_line_end_to_end.sh PROGRAM LAMPSIM ARTIFACTS
-set -euo pipefail
-program="$1"
-lampsim="$2"
-artifacts="$3"
-here="$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)"
-mkdir -p "$artifacts"
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cp "$program" "$work/kandelo"
-export XDG_DATA_HOME="$work/xdg" WORK="$work" LAMPSIM="$lampsim" ARTIFACTS="$artifacts"
-export CLIENT="$here/alarm_line_client.py" DRIVER="$here/../support/window_driver.sh"
-export LANG=C LC_ALL=C
-export QT_ACCESSIBILITY=1 QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1
-unset NO_AT_BRIDGE
+source "$(dirname "${BASH_SOURCE[0]}")/accessibility_session.sh" "$1" "$2" "$3" alarm_line_client.py
 
-xvfb-run -a -s "-screen 0 1600x900x24" dbus-run-session -- bash -euo pipefail -c '
-  cd "$WORK"
-  trap "kill -KILL \$(jobs -p) 2>/dev/null || true" EXIT
-  # The lamp fails by the simulator'"'"'s clock, which runs from its launch: late enough for the
+run_on_accessibility_bus '
+  # The lamp fails by the clock of the simulator, which runs from its launch: late enough for the
   # run to have started and the client to listen.
   "$LAMPSIM" --rate 20 --fail-lamp 4 --fail-after 25 --link "$WORK/instrument.tty" > "$WORK/sim.out" &
   for i in $(seq 1 50); do [[ -e "$WORK/instrument.tty" ]] && break; sleep 0.1; done
