@@ -9,15 +9,10 @@ Exits 0 when all holds, 1 with what it saw when not.
 import argparse
 import os
 import sys
-import time
 
-import gi
-
-gi.require_version("Atspi", "2.0")
-from gi.repository import Atspi  # noqa: E402
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from lamp_values_client import LIGHT, description_of, find_application, find_named, listen_until  # noqa: E402
+from lamp_values_client import LIGHT, attach, description_of, find_named, listen_until  # noqa: E402
 
 ALARMS = "Alarms"
 HINT = "click the red light to acknowledge"
@@ -33,12 +28,7 @@ def main():
     args = parser.parse_args()
     failure = "Lamp %d (" % args.lamp
 
-    Atspi.init()
-    deadline = time.monotonic() + args.timeout
-    app = find_application(args.pid, deadline)
-    if app is None:
-        print("no application with process %d on the accessibility bus" % args.pid)
-        return 1
+    app, deadline = attach(args.pid, args.timeout)
     announced = []
 
     def on_event(event):

@@ -19,11 +19,6 @@ run_on_accessibility_bus '
   start_run_in_new_file run1
   /usr/bin/python3 "$CLIENT" --pid $pid --lamp 4 --ready "$WORK/listening" --timeout 90 > "$WORK/client.out" 2>&1 &
   client=$!
-  status=0
-  wait $client || status=$?
-  import -window root "$ARTIFACTS/alarm-line.png" || true
-  cat "$WORK/client.out"
-  kill -KILL $pid; wait $pid 2>/dev/null || true
-  exit $status
+  await_client $client $pid alarm-line.png
 '
 echo "accessibility end to end: a failed lamp's alarm read and announced through AT-SPI"

@@ -64,6 +64,18 @@ def description_of(node):
     return node.get_description()
 
 
+def attach(pid, timeout):
+    """The application of the given process on the accessibility bus, and the deadline of the
+    client's whole wait; exits when the application does not appear in time."""
+    Atspi.init()
+    deadline = time.monotonic() + timeout
+    app = find_application(pid, deadline)
+    if app is None:
+        print("no application with process %d on the accessibility bus" % pid)
+        sys.exit(1)
+    return app, deadline
+
+
 def listen_until(on_event, event_types, ready_path, deadline, done, period_ms=100):
     """Listens for the given events until done() holds or the deadline passes; returns done().
 
@@ -107,12 +119,7 @@ def main():
     if len(expected) != len(LAMPS):
         raise SystemExit("--expect needs five texts")
 
-    Atspi.init()
-    deadline = time.monotonic() + args.timeout
-    app = find_application(args.pid, deadline)
-    if app is None:
-        print("no application with process %d on the accessibility bus" % args.pid)
-        return 1
+    app, deadline = attach(args.pid, args.timeout)
     print("application %r, process %d" % (app.get_name(), args.pid))
     elements = {}
     while time.monotonic() < deadline:

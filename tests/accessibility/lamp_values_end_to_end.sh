@@ -24,11 +24,6 @@ run_on_accessibility_bus '
   done
   # The instrument starts only once the client listens, so the first change is heard.
   [[ -e "$WORK/listening" ]] && kill -USR1 $sim
-  status=0
-  wait $client || status=$?
-  import -window root "$ARTIFACTS/lamp-values.png" || true
-  cat "$WORK/client.out"
-  kill -KILL $pid; wait $pid 2>/dev/null || true
-  exit $status
+  await_client $client $pid lamp-values.png
 '
 echo "accessibility end to end: the five lamp values read through AT-SPI as shown"
