@@ -1,6 +1,7 @@
 #include "app/RecordedFileView.h"
 
 #include "app/TesterPage.h"
+#include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "session/FileFollower.h"
 #include "session/TesterSession.h"
@@ -138,7 +139,14 @@ void RecordedFileView::onReadDone() {
 
 void RecordedFileView::onReadFailed(const QString& message) {
     stop();
-    m_prompts.errorBox(message);
+    // The plain account of a damaged page names no file (the engine's text below it may, in its own
+    // terms), and the operator may have several open.
+    const QString file = DataFileName::displayForm(m_database);
+    const QString plainWords = message.section(QStringLiteral("\n\n"), 0, 0);
+    m_prompts.errorBox(
+        plainWords.contains(file)
+            ? message
+            : QStringLiteral("The data file %1 could not be read to the end.\n\n%2").arg(file, message));
 }
 
 void RecordedFileView::onFollowStateChanged(bool reachable, const QString& problem) {

@@ -138,6 +138,33 @@ TEST_F(OpenCommand, FilesThatCannotBeShownReportTheEnginesMessage) {
     EXPECT_FALSE(page->startButton()->isEnabled()) << "no run into a file that failed to open";
 }
 
+// A file whose readings' pages were overwritten attaches and fails only while it is read: the
+// message names the file before the engine's account.
+TEST_F(OpenCommand, ADamagedFileIsNamedInPlainWords) {
+    const QString damaged = makeFile(
+        "damaged", {"EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < 100000) DO BEGIN INSERT INTO "
+                    "SIGNALS VALUES (46000.5 + :i / 86400e0, 200, 200, 200, 200, 200); i = i + 1; END END"});
+    {
+        QFile file(damaged);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        const qint64 page = 16384;
+        const qint64 pages = file.size() / page;
+        ASSERT_GT(pages, 100);
+        // The header, page inventory and system tables come first and stay, so the file attaches.
+        for (qint64 index = pages / 2; index < pages - 2; ++index) {
+            ASSERT_TRUE(file.seek(index * page));
+            file.write(QByteArray(page, char(0x5a)));
+        }
+    }
+    open(damaged);
+    ASSERT_EQ(prompts.errors.size(), 1);
+    EXPECT_TRUE(
+        prompts.errors[0].startsWith(QString("The data file %1 could not be read to the end.\n\nThe data "
+                                             "file is damaged")
+                                         .arg(damaged)))
+        << prompts.errors[0].toStdString();
+}
+
 // A file named on the command line that cannot take a run's rows is attached for viewing: Start
 // stays off and the operator reads what is wrong with it.
 TEST_F(OpenCommand, ACommandLineFileThatCannotTakeARunIsForViewingOnly) {
