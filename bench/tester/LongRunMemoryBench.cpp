@@ -127,6 +127,11 @@ int main(int argc, char** argv) {
     std::printf(
         "long run memory: resident first %.1f MB, last %.1f MB, max %.1f MB (goal < %.0f MB: ratio %.2f)\n",
         samples.front(), samples.back(), most, kGoalMb, most / kGoalMb);
+    if (const ReadingSummary* older = pages[0]->session().chartReadings().older(1))
+        std::printf(
+            "long run memory: chart cache %.2f bytes per reading per lamp (%lld readings folded, %.1f MB)\n",
+            double(older->cacheBytes()) / double(std::max<qint64>(1, older->readingCount())),
+            static_cast<long long>(older->readingCount()), older->cacheBytes() / 1048576.0);
     const double middle = samples[samples.size() / 2];
     std::printf("long run memory: growth over the second half %.2f bytes per reading\n",
                 (samples.back() - middle) * 1024 * 1024 / std::max<double>(1, readings / 2.0));

@@ -55,11 +55,13 @@ ReadingSummary::ReadingSummary(const Limits& limits, DescriptorCloser& closer)
     m_bucketSize = m_limits.bucketReadings;
 }
 
-ReadingSummary::Bucket ReadingSummary::bucketOf(const ReadingPoint* points, qint64 count, qint64 record) {
+ReadingSummary::Bucket ReadingSummary::bucketOf(const ReadingPoint* points, qint64 count, qint64 record,
+                                                double timeBefore) {
     Bucket bucket;
     bucket.first = bucket.last = bucket.lowest = bucket.highest = points[0];
     bucket.record = record;
     bucket.count = count;
+    bucket.timeBefore = timeBefore;
     for (qint64 i = 1; i < count; ++i) {
         const ReadingPoint& p = points[i];
         if (p.key < bucket.first.key)
@@ -82,6 +84,7 @@ ReadingSummary::Bucket ReadingSummary::merged(const Bucket& a, const Bucket& b) 
     bucket.highest = b.highest.value > a.highest.value ? b.highest : a.highest;
     bucket.record = a.record == kNotCached || b.record == kNotCached ? kNotCached : a.record;
     bucket.count = a.count + b.count;
+    bucket.timeBefore = a.timeBefore;
     return bucket;
 }
 
@@ -98,6 +101,7 @@ void ReadingSummary::fold(const std::vector<ReadingPoint>& readings) {
         m_cacheFailed = true;
     }
     const qint64 total = static_cast<qint64>(readings.size());
+    const auto timeBefore = [&](qint64 at) { return at == 0 ? m_lastFolded : readings[at - 1].key; };
     for (qint64 at = 0; at < total;) {
         const qint64 here = record == kNotCached ? kNotCached : record + at;
         // The newest bucket fills up to the current length first, if it continues in the cache.
@@ -106,17 +110,18 @@ void ReadingSummary::fold(const std::vector<ReadingPoint>& readings) {
             if (here != kNotCached && newest.record != kNotCached && newest.record + newest.count == here &&
                 newest.count < m_bucketSize) {
                 const qint64 count = std::min(total - at, m_bucketSize - newest.count);
-                newest = merged(newest, bucketOf(readings.data() + at, count, here));
+                newest = merged(newest, bucketOf(readings.data() + at, count, here, timeBefore(at)));
                 at += count;
                 continue;
             }
         }
         const qint64 count = std::min(m_bucketSize, total - at);
-        m_buckets.push_back(bucketOf(readings.data() + at, count, here));
+        m_buckets.push_back(bucketOf(readings.data() + at, count, here, timeBefore(at)));
         at += count;
         if (static_cast<int>(m_buckets.size()) > m_limits.buckets)
             mergeNeighbours();
     }
+    m_lastFolded = readings.back().key;
     ++m_generation;
 }
 
@@ -134,7 +139,7 @@ void ReadingSummary::mergeNeighbours() {
 std::vector<ReadingPoint> ReadingSummary::readingsOf(const Bucket& bucket) const {
     if (bucket.record != kNotCached) {
         try {
-            return m_cache.read(bucket.record, bucket.count);
+            return m_cache.read(bucket.record, bucket.count, bucket.timeBefore);
         } catch (const std::exception& error) {
             qWarning("%s", error.what());
         }

@@ -48,6 +48,7 @@ public:
     // Grows with every fold, so that a view drawn from an older state can tell.
     int generation() const { return m_generation; }
     QString cacheFileName() const { return m_cache.fileName(); }
+    qint64 cacheBytes() const { return m_cache.byteCount(); }
 
 private:
     static constexpr qint64 kNotCached = -1;
@@ -55,8 +56,10 @@ private:
         ReadingPoint first, last, lowest, highest;
         qint64 record = 0;
         qint64 count = 0;
+        // The time of the reading folded just before the bucket's first, which the cache needs.
+        double timeBefore = 0;
     };
-    static Bucket bucketOf(const ReadingPoint* points, qint64 count, qint64 record);
+    static Bucket bucketOf(const ReadingPoint* points, qint64 count, qint64 record, double timeBefore);
     static Bucket merged(const Bucket& a, const Bucket& b);
     void mergeNeighbours();
     // A bucket's readings from the cache, or its kept points when the cache cannot give them.
@@ -67,5 +70,6 @@ private:
     std::vector<Bucket> m_buckets;
     qint64 m_bucketSize = 0;
     int m_generation = 0;
+    double m_lastFolded = 0;
     bool m_cacheFailed = false;
 };

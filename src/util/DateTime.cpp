@@ -11,9 +11,14 @@ namespace DateTime {
 
 double fromQDateTime(const QDateTime& local) {
     // The wall-clock reading counts, not the UTC instant: days and time of day as the clock shows.
-    qint64 days = kEpoch.daysTo(local.date());
-    double ms = local.time().msecsSinceStartOfDay();
-    return static_cast<double>(days) + ms / kMsPerDay;
+    return fromMilliseconds(kEpoch.daysTo(local.date()) * static_cast<qint64>(kMsPerDay) +
+                            local.time().msecsSinceStartOfDay());
+}
+
+double fromMilliseconds(qint64 ms) {
+    const qint64 msPerDay = static_cast<qint64>(kMsPerDay);
+    const qint64 days = ms >= 0 ? ms / msPerDay : -((-ms + msPerDay - 1) / msPerDay);
+    return static_cast<double>(days) + static_cast<double>(ms - days * msPerDay) / kMsPerDay;
 }
 
 QDateTime toQDateTime(double days) {

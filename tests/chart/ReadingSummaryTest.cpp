@@ -1,9 +1,11 @@
 #include "session/ReadingSummary.h"
+#include "util/DateTime.h"
 
 #include <QFile>
 #include <algorithm>
 #include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 #include <map>
 #include <random>
 
@@ -11,16 +13,17 @@ namespace {
 
 constexpr double kSecond = 1.0 / 86400;
 
-// Readings at about ten a second with irregular gaps and values all over the range.
+// Readings at about ten a second with irregular gaps and values all over the range, at whole
+// milliseconds as the clock gives them.
 std::vector<ReadingPoint> randomReadings(int count, unsigned seed, double start = 46083.0) {
     std::mt19937 random(seed);
-    std::uniform_real_distribution<double> gap(0.02 * kSecond, 0.2 * kSecond);
+    std::uniform_int_distribution<qint64> gapMs(20, 200);
     std::uniform_int_distribution<int> tenths(0, 21000);
     std::vector<ReadingPoint> readings;
-    double t = start;
+    qint64 ms = std::llround(start * 86400000.0);
     for (int i = 0; i < count; ++i) {
-        t += gap(random);
-        readings.push_back({t, tenths(random) / 10.0});
+        ms += gapMs(random);
+        readings.push_back({DateTime::fromMilliseconds(ms), tenths(random) / 10.0});
     }
     return readings;
 }
@@ -153,7 +156,45 @@ TEST(ReadingSummary, MemoryStaysBoundedAndTheCacheGoesWithTheSummary) {
         EXPECT_EQ(summary.readingCount(), 50000);
         cacheFile = summary.cacheFileName();
         ASSERT_TRUE(QFile::exists(cacheFile));
-        EXPECT_EQ(QFile(cacheFile).size(), 50000 * qint64(sizeof(ReadingPoint)));
+        // Four bytes a reading; only the first, with no reading before it, is kept whole.
+        EXPECT_EQ(QFile(cacheFile).size(), 50000 * 4);
+        EXPECT_EQ(summary.cacheBytes(), 50000 * 4 + qint64(sizeof(ReadingPoint)));
     }
     EXPECT_FALSE(QFile::exists(cacheFile));
+}
+
+// Whatever the cache is handed reads back as the very same doubles: the clock's readings from four
+// bytes each, everything else (long pauses, times out of order or between milliseconds, values
+// that are no tenths or out of range) from the readings kept whole.
+TEST(ReadingCache, EveryReadingReadsBackExactlyAndTheClocksTakeFourBytes) {
+    const double t0 = DateTime::fromMilliseconds(std::llround(46083.25 * 86400000.0));
+    const auto at = [&](qint64 ms) { return DateTime::fromMilliseconds(std::llround(t0 * 86400000.0) + ms); };
+    const std::vector<ReadingPoint> readings{
+        {t0, 2100},           {at(104), 0},
+        {at(208), 0.1},       {at(312), 65535},
+        {at(4152), 12}, // a pause longer than a record counts
+        {at(4256), 104857.5}, {at(4360), 104857.6},
+        {at(4464), -1},       {at(4568), 12.34},
+        {at(4000), 7}, // earlier than the reading before it
+        {at(4100) + 1e-9, 8}, {at(4200), std::numeric_limits<double>::quiet_NaN()},
+        {at(4304), 9},
+    };
+    DescriptorCloser closer;
+    ReadingCache cache(closer);
+    cache.append(readings.data(), 5);
+    cache.append(readings.data() + 5, static_cast<qint64>(readings.size()) - 5);
+    const int whole = 8; // the first, the pause, and the six odd ones after it
+    EXPECT_EQ(cache.byteCount(), qint64(readings.size()) * 4 + whole * qint64(sizeof(ReadingPoint)));
+    for (qint64 first = 0; first < qint64(readings.size()); ++first) {
+        const double before = first == 0 ? 0 : readings[first - 1].key;
+        const std::vector<ReadingPoint> back = cache.read(first, qint64(readings.size()) - first, before);
+        ASSERT_EQ(back.size(), readings.size() - first);
+        for (size_t i = 0; i < back.size(); ++i) {
+            const ReadingPoint& expected = readings[first + i];
+            EXPECT_EQ(back[i].key, expected.key) << first << " " << i;
+            EXPECT_TRUE(back[i].value == expected.value ||
+                        (std::isnan(back[i].value) && std::isnan(expected.value)))
+                << first << " " << i;
+        }
+    }
 }
