@@ -359,7 +359,7 @@ void TesterSession::processReadingSteps(const QString& line, double time) {
         throw LineAbandoned{};
     }
     recordReading(time, recordTexts);
-    m_lastRecordedValues = lifeValues;
+    m_lastRecordedTexts = recordTexts;
     // Only what the file holds counts, so the session and a later look at the file agree.
     m_lifeTracker.addReading(time, lifeValues);
     m_lifeChanged = true;

@@ -138,8 +138,9 @@ public:
     // began.
     long readingsRecorded() const { return m_readingsRecorded; }
     long readingsNotRecorded() const { return m_readingsNotRecorded; }
-    // The lamps' values of the last reading recorded; none before the first.
-    const LampLifeTracker::Values& lastRecordedValues() const { return m_lastRecordedValues; }
+    // The lamps' values of the last reading recorded, as the recorder was given them (decimal
+    // texts with a point); empty before the first.
+    const std::array<QString, kLamps>& lastRecordedTexts() const { return m_lastRecordedTexts; }
 
     // Lamp life, followed through the recorded readings.
     void setLifeSettings(const LifeSettings& settings);
@@ -215,7 +216,7 @@ private:
     double m_lastLineTime = 0;
     long m_readingsRecorded = 0;
     long m_readingsNotRecorded = 0;
-    LampLifeTracker::Values m_lastRecordedValues{};
+    std::array<QString, kLamps> m_lastRecordedTexts{};
     std::array<QString, kLamps> m_serialNumbers{};
     bool m_recordable = true;
     bool m_canStart = false;

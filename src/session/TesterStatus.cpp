@@ -38,7 +38,10 @@ TesterStatus TesterStatus::of(int tester, const TesterSession& session, const Re
         const LampLife life = session.lampLife(channel);
         lamp.serialNumber = session.serialNumber(channel);
         lamp.state = life.state;
-        lamp.lastValue = session.lastRecordedValues()[channel - 1];
+        // What the file holds: the text it was given, not the line's raw number.
+        const QString& valueText = session.lastRecordedTexts()[channel - 1];
+        if (!valueText.isEmpty())
+            lamp.lastValue = valueText.toDouble();
         lamp.burnHours = life.burnSeconds / kSecondsPerHour;
     }
     return status;
