@@ -10,6 +10,7 @@ status_client.py flood BASE_URL REQUESTS THREADS
 """
 import sys
 import threading
+import time
 import urllib.request
 
 
@@ -32,12 +33,13 @@ def flood(base, requests, threads):
             if status == 200 and mark in body:
                 answered[index] += 1
 
+    start = time.monotonic()
     workers = [threading.Thread(target=work, args=(index,)) for index in range(threads)]
     for worker in workers:
         worker.start()
     for worker in workers:
         worker.join()
-    print(f"answered {sum(answered)} of {requests}")
+    print(f"answered {sum(answered)} of {requests} in {time.monotonic() - start:.1f} s")
 
 
 if sys.argv[1] == "get":

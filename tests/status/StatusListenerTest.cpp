@@ -1,31 +1,14 @@
 // The status endpoint on a real loopback port, asked by a real HTTP client.
-#include "status/StatusListener.h"
-#include "WaitUntil.h"
+#include "HttpAnswer.h"
 
-#include <QNetworkAccessManager>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QRegularExpression>
+#include "status/StatusListener.h"
+
 #include <gtest/gtest.h>
-#include <memory>
 
 namespace {
 
-struct Answer {
-    int status = 0;
-    QByteArray contentType;
-    QByteArray allow;
-    QByteArray body;
-};
-
-Answer ask(QNetworkAccessManager& client, quint16 port, const QByteArray& method, const QString& path) {
-    QNetworkRequest request(QUrl(QString("http://127.0.0.1:%1%2").arg(port).arg(path)));
-    std::unique_ptr<QNetworkReply> reply(client.sendCustomRequest(request, method));
-    EXPECT_TRUE(waitUntil([&] { return reply->isFinished(); }, 10000)) << method.toStdString();
-    return {reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(),
-            reply->header(QNetworkRequest::ContentTypeHeader).toByteArray(), reply->rawHeader("Allow"),
-            reply->readAll()};
-}
+using Answer = HttpAnswer;
+constexpr auto ask = &HttpAnswer::ask;
 
 class StatusListenerTest : public ::testing::Test {
 protected:
