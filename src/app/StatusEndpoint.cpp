@@ -2,7 +2,6 @@
 // the tools that watch the test from elsewhere.
 #include "app/MainWindow.h"
 
-#include "app/TesterPage.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "session/Lab.h"
@@ -22,8 +21,9 @@ const char* const kListenKey = "Listen";
 
 std::vector<TesterStatus> testerStatuses(const MainWindow& window) {
     std::vector<TesterStatus> testers;
-    for (int n = 1; n <= window.testerCount(); ++n) {
-        const TesterSession& session = window.tester(n)->session();
+    // The lab's sessions are the pages' in their order.
+    for (int n = 1; n <= window.lab().sessionCount(); ++n) {
+        const TesterSession& session = window.lab().session(n);
         // A run on a file on a server records through the file's journal.
         const QString file = session.connection()->database();
         const JournalingRecorder* journal =
