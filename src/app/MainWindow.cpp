@@ -19,6 +19,7 @@
 #include "session/Lab.h"
 #include "session/TesterSession.h"
 #include "session/UsbPortHandlers.h"
+#include "status/StatusListener.h"
 #include "util/Clock.h"
 #include "util/ErrorGuard.h"
 #include "util/IniFile.h"
@@ -406,6 +407,7 @@ void MainWindow::showEvent(QShowEvent* event) {
 void MainWindow::onFirstShow() {
     loadPanelLayouts();
     resumeLeftJournals();
+    startStatusListener();
     if (!m_fileToOpen.isEmpty() && m_viewFileToOpen)
         viewDataFile(activeTester(), m_fileToOpen);
     else if (!m_fileToOpen.isEmpty())

@@ -23,6 +23,7 @@ class Lab;
 class LongCommand;
 class WorkProgress;
 class ReadingRecorder;
+class StatusListener;
 struct RecorderStatus;
 struct SignalRow;
 class QAction;
@@ -166,6 +167,8 @@ private:
     QAction* m_aboutAction = nullptr;
     void startUp(const QStringList& parameters);
     void onFirstShow();
+    // The status endpoint that [Status] Listen in Config.ini asks for (StatusEndpoint.cpp).
+    void startStatusListener();
     void shutDown();
     // The side panels keep their layout in Config.ini; every page shares the same sections.
     void loadPanelLayouts();
@@ -228,4 +231,6 @@ private:
     std::unique_ptr<LongCommand> m_longCommand;
     // Long commands between their first question and their end (CommandUnderWay).
     int m_commandsUnderWay = 0;
+    // Answers from the lab's sessions: it goes before them.
+    std::unique_ptr<StatusListener> m_statusListener;
 };

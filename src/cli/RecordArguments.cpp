@@ -38,6 +38,8 @@ RecordArguments RecordArguments::parse(const QStringList& arguments) {
             parsed.config = value();
         } else if (argument == "--status-every") {
             parsed.statusSeconds = number(1, 24 * 3600);
+        } else if (argument == "--listen") {
+            parsed.listen = ListenAddress::parse(value());
         } else {
             throw std::invalid_argument("unknown argument " + argument.toStdString());
         }

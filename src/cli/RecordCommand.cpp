@@ -10,6 +10,8 @@
 #include "life/LifeSettings.h"
 #include "session/JournalingRecorder.h"
 #include "session/TesterSession.h"
+#include "session/TesterStatus.h"
+#include "status/StatusListener.h"
 #include "util/Clock.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
@@ -24,7 +26,7 @@
 #include <stdexcept>
 
 const char* const kRecordUsage = "usage: kandelo-cli record --port N --file FILE [--sn SN1,SN2,SN3,SN4,SN5] "
-                                 "[--config Config.ini] [--status-every SECONDS]\n";
+                                 "[--config Config.ini] [--status-every SECONDS] [--listen ADDRESS:PORT]\n";
 
 namespace {
 
@@ -113,6 +115,17 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     if (recorder->waitingAtStart() > 0)
         console.print(QString("%1 readings of an earlier run wait in the journal and are written first")
                           .arg(recorder->waitingAtStart()));
+
+    // Tools that watch the run read its figures here; a port already taken ends nothing.
+    StatusListener statusListener([&] {
+        const RecorderStatus journal = recorder->status();
+        return std::vector{TesterStatus::of(1, session, &journal)};
+    });
+    if (parsed.listen) {
+        const QString problem = statusListener.start(*parsed.listen);
+        console.print(problem.isEmpty() ? QString("status at http://%1/metrics").arg(parsed.listen->text())
+                                        : problem);
+    }
 
     // SIGTERM and SIGINT end the event loop.
     StopSignals stopSignals;

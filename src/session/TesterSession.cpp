@@ -306,6 +306,7 @@ void TesterSession::processReading(const QString& line) {
 
 void TesterSession::processReading(const QString& line, double arrival) {
     m_lineSeen = true;
+    m_lastLineTime = arrival;
     try {
         processReadingSteps(line, arrival);
     } catch (...) {
@@ -358,6 +359,7 @@ void TesterSession::processReadingSteps(const QString& line, double time) {
         throw LineAbandoned{};
     }
     recordReading(time, recordTexts);
+    m_lastRecordedTexts = recordTexts;
     // Only what the file holds counts, so the session and a later look at the file agree.
     m_lifeTracker.addReading(time, lifeValues);
     m_lifeChanged = true;
@@ -372,11 +374,13 @@ void TesterSession::recordReading(double time, const std::array<QString, kLamps>
     try {
         m_recorder->appendReading(time, valueTexts);
     } catch (const std::exception& error) {
+        ++m_readingsNotRecorded;
         m_recordingWatch.rowFailed(errorMessage(error));
         if (m_recordingWatch.updateAlarms(m_alarms))
             showAlarms();
         throw;
     }
+    ++m_readingsRecorded;
     m_recordingWatch.rowRecorded();
     if (m_recordingWatch.updateAlarms(m_alarms))
         showAlarms();

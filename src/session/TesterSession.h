@@ -132,6 +132,15 @@ public:
     // Lines that could not be read whole, or too short to record during a run, since the session
     // began.
     long badLines() const { return m_badLines; }
+    // When the last line came, by the clock; 0 before the first.
+    double lastLineTime() const { return m_lastLineTime; }
+    // Readings of runs that their recorder took, and readings it could not take, since the session
+    // began.
+    long readingsRecorded() const { return m_readingsRecorded; }
+    long readingsNotRecorded() const { return m_readingsNotRecorded; }
+    // The lamps' values of the last reading recorded, as the recorder was given them (decimal
+    // texts with a point); empty before the first.
+    const std::array<QString, kLamps>& lastRecordedTexts() const { return m_lastRecordedTexts; }
 
     // Lamp life, followed through the recorded readings.
     void setLifeSettings(const LifeSettings& settings);
@@ -204,6 +213,10 @@ private:
     LineAssembler m_assembler;
     QStringList m_lineFields;
     long m_badLines = 0;
+    double m_lastLineTime = 0;
+    long m_readingsRecorded = 0;
+    long m_readingsNotRecorded = 0;
+    std::array<QString, kLamps> m_lastRecordedTexts{};
     std::array<QString, kLamps> m_serialNumbers{};
     bool m_recordable = true;
     bool m_canStart = false;
