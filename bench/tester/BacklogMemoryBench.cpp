@@ -6,22 +6,17 @@
 // without line ends.
 //
 //   backlog_memory_bench [minutes] [--commit-ms N] [--garbage]   (default 10 minutes, 10 ms)
-#include "BenchPrompts.h"
-#include "RecordingPage.h"
+#include "PtyRecordingPage.h"
 #include "ResidentMemory.h"
 #include "SignalsFixture.h"
-#include "app/TesterPage.h"
 #include "session/TableReadingRecorder.h"
 #include "session/TesterSession.h"
-#include "util/Clock.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
-#include <QProcess>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <thread>
@@ -64,30 +59,23 @@ int main(int argc, char** argv) {
         bench::attachNewDataFile(path, setup);
         setup.disconnectDatabase();
     }
-    QStringList simArguments{"--rate", "0", "--paused"};
+    QStringList simArguments{"--rate", "0"};
     if (garbage)
         simArguments << "--faults"
                      << "garbage"
                      << "--fault-every"
                      << "1";
     QProcess sim;
-    sim.start(LAMPSIM_PATH, simArguments);
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000)) {
+    const QString pty = bench::startPausedSimulator(sim, simArguments);
+    if (pty.isEmpty()) {
         std::fprintf(stderr, "the simulator did not start\n");
         return 1;
     }
-    const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
-    SystemClock clock;
-    BenchPrompts prompts;
-    TesterSession session(clock, [pty](int) { return pty; });
-    TesterPage page(nullptr, session, prompts);
-    bench::startRecording(session, clock, path);
+    bench::PtyRecordingPage recording(pty, path);
+    TesterSession& session = recording.session;
     SlowDiskRecorder recorder(*session.signalsTable(), std::chrono::milliseconds(commitMs));
-    session.setRecorder(&recorder);
-    session.port()->setComNumber(1);
-    session.port()->open();
-    ::kill(static_cast<pid_t>(sim.processId()), SIGUSR1);
+    recording.openPort(recorder);
+    bench::resumeSimulator(sim);
 
     std::printf("%s at full speed, each row committed in %d ms more, for %.1f minutes\n",
                 garbage ? "runs without line ends" : "good lines", commitMs, minutes);

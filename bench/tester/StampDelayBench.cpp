@@ -7,8 +7,7 @@
 //
 //   stamp_delay_bench [lines] [--busy-ms N]   (default 200 lines at 20 a second, blocked 150 ms
 //                                              every 250 ms)
-#include "BenchPrompts.h"
-#include "RecordingPage.h"
+#include "PtyRecordingPage.h"
 #include "SignalsFixture.h"
 #include "acquisition/SerialPort.h"
 #include "app/TesterPage.h"
@@ -74,21 +73,15 @@ Run record(const QString& folder, int lines, int busyMs) {
         setup.disconnectDatabase();
     }
     QProcess sim;
-    sim.start(LAMPSIM_PATH, {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "20", "--count",
-                             QString::number(lines), "--paused", "--send-times", sendLog});
-    if (!sim.waitForStarted(5000) || !sim.waitForReadyRead(5000))
+    const QString pty =
+        bench::startPausedSimulator(sim, {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "20", "--count",
+                                          QString::number(lines), "--send-times", sendLog});
+    if (pty.isEmpty())
         return {};
-    const QString pty = QString::fromLocal8Bit(sim.readLine()).trimmed();
-
-    SystemClock clock;
-    BenchPrompts prompts;
-    TesterSession session(clock, [pty](int) { return pty; });
-    TesterPage page(nullptr, session, prompts);
-    bench::startRecording(session, clock, path);
+    bench::PtyRecordingPage recording(pty, path);
+    TesterSession& session = recording.session;
     KeepingRecorder recorder(*session.signalsTable());
-    session.setRecorder(&recorder);
-    session.port()->setComNumber(1);
-    session.port()->open();
+    recording.openPort(recorder);
 
     Run run;
     // The page's handler, timed: what the window's thread spends on each hand-over from the port.
@@ -103,7 +96,7 @@ Run record(const QString& folder, int lines, int busyMs) {
     QObject::connect(&busy, &QTimer::timeout, [&] { QThread::msleep(busyMs); });
     if (busyMs > 0)
         busy.start(250);
-    ::kill(static_cast<pid_t>(sim.processId()), SIGUSR1);
+    bench::resumeSimulator(sim);
     while (sim.state() != QProcess::NotRunning)
         QApplication::processEvents(QEventLoop::AllEvents, 20);
     busy.stop();

@@ -28,10 +28,11 @@ public:
         qint64 chars;
         qint64 lineEnds;
     };
-    // About three and a half minutes of the instrument's lines: a window held up that long loses
-    // nothing, and working off a full backlog when a run stops takes seconds, not minutes. Characters
-    // without line ends cost only memory: a megabyte of them is a flood's, never the instrument's.
-    static constexpr Limits kLimits{1024 * 1024, 2048};
+    // Nearly two minutes of the instrument's lines: a window held up that long loses nothing, and
+    // working off a full backlog when a run stops takes seconds even on a disk that commits in 10 ms.
+    // Characters without line ends cost only memory: a megabyte of them is a flood's, never the
+    // instrument's.
+    static constexpr Limits kLimits{1024 * 1024, 1024};
     // What waits between the port and the reading path, and what had to be dropped since the
     // inbox was last cleared.
     struct Backlog {

@@ -142,18 +142,19 @@ TEST_F(PtyReading, ABacklogIsWorkedOffBetweenOtherWorkOfTheWindow) {
     EXPECT_LT(rowsWhenOtherWorkRan, 20);
 }
 
-// The page is far behind when Stop is pressed: the lines that had come by then are still recorded.
+// The page is far behind when Stop is pressed: the lines that had come by then (fewer than the
+// bound of what may wait) are still recorded.
 TEST_F(PtyReading, EveryLineThatArrivedBeforeStopIsRecorded) {
     Simulator sim(LAMPSIM_PATH,
-                  {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "1500", "--paused"});
+                  {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "800", "--paused"});
     recorder.delay = std::chrono::milliseconds(2);
     attach(sim.ptyPath());
     startRun();
     sim.toggle();
     ASSERT_TRUE(sim.waitForEnd(20000));
-    ASSERT_LT(recorder.rows, 1500) << "the page kept up: nothing is left for Stop to show";
+    ASSERT_LT(recorder.rows, 800) << "the page kept up: nothing is left for Stop to show";
     session->stopRun();
-    EXPECT_EQ(recorder.rows, 1500);
+    EXPECT_EQ(recorder.rows, 800);
 }
 
 // Lines come far faster than the data file takes them: what waits stays within the bound, what
