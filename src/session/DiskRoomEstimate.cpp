@@ -9,7 +9,10 @@ constexpr double kSecondsPerDay = 86400;
 }
 
 void DiskRoomEstimate::add(double seconds, std::vector<DiskUse> files) {
-    m_samples.push_back({seconds, std::move(files)});
+    if (m_samples.size() >= 2 && seconds - m_samples[m_samples.size() - 2].seconds < kSpacingSeconds)
+        m_samples.back() = {seconds, std::move(files)};
+    else
+        m_samples.push_back({seconds, std::move(files)});
     while (m_samples.size() > 1 && m_samples.front().seconds < seconds - kWindowSeconds)
         m_samples.pop_front();
 }

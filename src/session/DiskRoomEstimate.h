@@ -16,15 +16,19 @@ struct DiskUse {
 
 // How long the files of a run can keep growing at the rate they grow now before a file system runs
 // full. Fed a sample every so often; the rate of each file is taken over a window of the newest
-// samples, long enough that a burst (a data file grows by a whole chunk of pages at once) does not
-// pass for the rate, and a steady run gives a steady figure. Files on one file system add their
+// samples, long enough that a burst does not pass for the rate and a steady run gives a steady
+// figure. A Firebird data file takes its disk space in chunks of a sixteenth of its size, up to
+// 128 MB at once, while a tester adds some 70 MB a day: over an hour such a chunk would look twenty
+// times the real rate, over a day about twice. Files on one file system add their
 // rates. A file that shrank (a journal emptied into its data file) counts as not growing: the room
 // it gave back shows in the free bytes, and it cannot shrink for ever.
 class DiskRoomEstimate {
 public:
     // No figure before the samples span this long; samples older than the window are let go.
-    static constexpr double kShortestSpanSeconds = 10 * 60;
-    static constexpr double kWindowSeconds = 6 * 3600;
+    static constexpr double kShortestSpanSeconds = 30 * 60;
+    static constexpr double kWindowSeconds = 24 * 3600;
+    // Samples closer together than this replace each other, which bounds the samples kept.
+    static constexpr double kSpacingSeconds = 5 * 60;
 
     struct Room {
         double days = 0;

@@ -50,7 +50,7 @@ TEST(DiskRoomSession, ARunWatchesTheRoomOfItsRecordersFileUntilItStops) {
         for (int n = 0; n < 20; ++n)
             session.processReading("0001,0002,0003,0004,0005");
         // Measured once a minute, and a figure only after some minutes of the run.
-        clock.ticks = 15 * 60 * 1000;
+        clock.ticks = 40 * 60 * 1000;
         session.checkLife();
         const QString text = session.alarms().text(PageAlarms::Kind::DiskLow);
         if (warnDays == 0) {

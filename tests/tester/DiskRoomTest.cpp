@@ -43,16 +43,20 @@ TEST(DiskRoomEstimate, TakesTheRateOverItsWindowAndNamesTheFileSystemThatRunsFul
         std::optional<double> days; // none: no figure
         QString mountPoint;
     };
-    std::vector<Sample> burst = steadyRun(50 * kMB, 6, 10 * kGB);
-    burst.back().files[0].bytes += 64 * kMB;
+    std::vector<Sample> burst = steadyRun(70 * kMB, 24, 10 * kGB);
+    burst.back().files[0].bytes += 128 * kMB;
+    std::vector<Sample> everyMinute;
+    for (int minute = 0; minute <= 60; ++minute)
+        everyMinute.push_back({minute * 60.0, {use("data.fdb", 1, kGB / 24 * minute / 60, 5200 * kMB)}});
     std::vector<Sample> stoppedGrowing = steadyRun(kGB, 10, 5 * kGB);
-    for (double hour = 11; hour <= 17; ++hour)
+    for (double hour = 11; hour <= 35; ++hour)
         stoppedGrowing.push_back({hour * kHour, stoppedGrowing.back().files});
     const Case cases[] = {
         {"one file system",
          {{0, {use("data.fdb", 1, 0, 5200 * kMB)}}, {kHour, {use("data.fdb", 1, kGB / 24, 5200 * kMB)}}},
          5.2,
          "/data"},
+        {"samples a minute apart give the same figure", everyMinute, 5.2, "/data"},
         {"two files share one file system: their rates add",
          {{0, {use("data.fdb", 1, 0, 5 * kGB), use("journal", 1, 0, 5 * kGB)}},
           {kHour, {use("data.fdb", 1, kGB / 48, 5 * kGB), use("journal", 1, kGB / 48, 5 * kGB)}}},
@@ -79,11 +83,11 @@ TEST(DiskRoomEstimate, TakesTheRateOverItsWindowAndNamesTheFileSystemThatRunsFul
          5.0,
          "/data"},
         {"too short a span gives no figure, however fast the file grew",
-         {{0, {use("data.fdb", 1, 0, kGB)}}, {300, {use("data.fdb", 1, kGB / 2, kGB)}}},
+         {{0, {use("data.fdb", 1, 0, kGB)}}, {1200, {use("data.fdb", 1, kGB / 2, kGB)}}},
          std::nullopt,
          ""},
-        // 6 h at 50 MB a day (12.5 MB) plus a 64 MB chunk: 306 MB a day, not the chunk's 1.5 GB an hour.
-        {"a burst is spread over the window", burst, 10.0 * kGB / ((12.5 * kMB + 64 * kMB) * 4), "/data"},
+        // A day at 70 MB a day plus a 128 MB chunk: 198 MB a day, not the chunk's 3 GB an hour.
+        {"a burst is spread over the window", burst, 10.0 * kGB / (70 * kMB + 128 * kMB), "/data"},
         {"growth that stopped more than the window ago no longer counts", stoppedGrowing, std::nullopt, ""},
     };
     for (const Case& c : cases) {
@@ -130,7 +134,7 @@ TEST(DiskRoomWatch, RaisesBelowTheDaysAskedForWithTheFigureAndNeverWhenSwitchedO
         EXPECT_EQ(alarms.text(PageAlarms::Kind::DiskLow), c.alarm) << c.warnDays << " " << c.roomDays;
 
         // The growth stops: a window later the alarm is gone.
-        for (int hour = 2; hour <= 8; ++hour)
+        for (int hour = 2; hour <= 26; ++hour)
             watch.update(alarms, static_cast<quint64>(hour * kHour * 1000), files);
         EXPECT_FALSE(alarms.isActive(PageAlarms::Kind::DiskLow)) << c.warnDays << " " << c.roomDays;
     }
@@ -175,7 +179,7 @@ TEST(DiskRoomWatch, MeasuresARealFileGrowingInATemporaryFolder) {
         PageAlarms alarms;
         watch.update(alarms, 0, files);
         ASSERT_TRUE(file.write(QByteArray(4 * 1024 * 1024, 'x')) > 0 && file.flush());
-        watch.update(alarms, 15 * 60 * 1000, files);
+        watch.update(alarms, 40 * 60 * 1000, files);
         if (warnDays == 0) {
             EXPECT_FALSE(alarms.isActive(PageAlarms::Kind::DiskLow));
             continue;
