@@ -16,6 +16,7 @@
 #include "life/LifeSettings.h"
 #include "report/DataFileReportSets.h"
 #include "report/TemplateReport.h"
+#include "session/DiskRoomWatch.h"
 #include "session/Lab.h"
 #include "session/TesterSession.h"
 #include "session/UsbPortHandlers.h"
@@ -196,6 +197,7 @@ void MainWindow::startUp(const QStringList& parameters) {
     m_report = std::make_unique<TemplateReport>(folders.templates);
     const IniFile config(configFileName());
     m_reportSettings = ReportSettings::fromConfig(config);
+    m_diskDaysWarn = DiskRoomWatch::warnDaysFromConfig(config);
     int count = config.readInteger("TestUnit", "Count", 1);
     // Every command acts on the active tester, so there is always at least one page; no more can
     // be made than kMaxTesters, whatever the file says.
@@ -268,6 +270,7 @@ void MainWindow::addTesterPage() {
 
     loadTesterSettings(n);
     session.setLifeSettings(m_reportSettings.life);
+    session.setDiskDaysWarn(m_diskDaysWarn);
     page->readSpansFromLists();
     page->blankLeds();
 }

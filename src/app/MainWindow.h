@@ -228,6 +228,7 @@ private:
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;
     ReportSettings m_reportSettings; // read at start
+    double m_diskDaysWarn = 0;       // read at start
     std::unique_ptr<LongCommand> m_longCommand;
     // Long commands between their first question and their end (CommandUnderWay).
     int m_commandsUnderWay = 0;

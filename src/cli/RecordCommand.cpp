@@ -8,6 +8,7 @@
 #include "datafile/DbCredentials.h"
 #include "life/DataFileLife.h"
 #include "life/LifeSettings.h"
+#include "session/DiskRoomWatch.h"
 #include "session/JournalingRecorder.h"
 #include "session/TesterSession.h"
 #include "session/TesterStatus.h"
@@ -81,6 +82,7 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     TesterSession session(clock, [&portMap](int number) { return portMap.requireDevice(number); });
     session.setChartDrawn(false);
     session.setLifeSettings(settings);
+    session.setDiskDaysWarn(DiskRoomWatch::warnDaysFromConfig(config));
     session.port()->setComNumber(static_cast<quint16>(parsed.port));
     std::unique_ptr<JournalingRecorder> recorder;
     QString file;

@@ -47,6 +47,8 @@ void RecordConsole::onAlarmsChanged() {
         print("recording again");
     // Its count changes a few times a second while it lasts; the status line is not flooded with it.
     sayWhenRaised(PageAlarms::Kind::FallingBehind, m_behindShown);
+    // Its figure changes as the run goes on; said once, when the room first runs short.
+    sayWhenRaised(PageAlarms::Kind::DiskLow, m_diskLowShown);
 }
 
 bool RecordConsole::sayWhenRaised(PageAlarms::Kind kind, bool& said) {

@@ -13,8 +13,8 @@ class TesterSession;
 
 // What kandelo-cli record prints of its tester's session: a line with the date and time for each
 // alarm as it happens (a lamp failed, the instrument silent, the server gone or back, readings the
-// file refused, lines waiting too long) and a status line every so often. Operators and their scripts watch
-// for these lines.
+// file refused, lines waiting too long, the disk running short of room) and a status line every so
+// often. Operators and their scripts watch for these lines.
 class RecordConsole : public QObject {
 public:
     RecordConsole(TesterSession& session, JournalingRecorder& recorder, std::FILE* out);
@@ -41,6 +41,7 @@ private:
     bool m_silenceShown = false;
     bool m_failureShown = false;
     bool m_behindShown = false;
+    bool m_diskLowShown = false;
     RecorderStatus::Delivery m_delivery = RecorderStatus::Delivery::Writing;
     long m_rejectedShown = 0;
     quint64 m_lastStatusTick = 0;

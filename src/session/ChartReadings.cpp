@@ -77,3 +77,10 @@ QString ChartReadings::cacheFileName(int lamp) const {
     const Lamp& readings = lampAt(lamp);
     return readings.older ? readings.older->cacheFileName() : QString();
 }
+
+qint64 ChartReadings::cacheBytes() const {
+    qint64 bytes = 0;
+    for (const Lamp& readings : m_lamps)
+        bytes += readings.older ? readings.older->cacheBytes() : 0;
+    return bytes;
+}

@@ -41,6 +41,8 @@ public:
     void setLimits(int recentReadings, const ReadingSummary::Limits& limits);
     // The cache file behind a lamp's summary; empty until readings were folded.
     QString cacheFileName(int lamp) const;
+    // The bytes of every lamp's cache files together.
+    qint64 cacheBytes() const;
 
     // The newest readings as they came, in time order unless recentOrdered says otherwise.
     const std::vector<ReadingPoint>& recent(int lamp) const { return lampAt(lamp).recent; }

@@ -77,6 +77,8 @@ public:
     static QString journalPath(const QString& dataFolder, const QString& dataFile);
 
     void appendReading(double time, const std::array<QString, 5>& valueTexts) override;
+    // The journal.
+    QString localFile() const override { return m_journal.path(); }
     // Readings a journal from an earlier run held when this recorder started.
     long waitingAtStart() const { return m_waitingAtStart; }
     RecorderStatus status() const;

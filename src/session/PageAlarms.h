@@ -15,7 +15,8 @@ public:
         RecordingFailed,
         FallingBehind,
         ReadingsRejected,
-        ServerUnreachable
+        ServerUnreachable,
+        DiskLow
     };
 
     // Both return whether anything the operator sees changed.

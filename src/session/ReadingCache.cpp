@@ -63,9 +63,7 @@ ReadingCache::SpillFile::~SpillFile() {
 
 void ReadingCache::SpillFile::write(qint64 offset, const char* data, qint64 bytes) {
     if (!m_file) {
-        QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-        if (folder.isEmpty() || !QDir().mkpath(folder))
-            folder = QDir::tempPath();
+        const QString folder = ReadingCache::folder();
         m_file = std::make_unique<QTemporaryFile>(QDir(folder).filePath(QString("chart-XXXXXX.") + m_suffix));
         if (!m_file->open()) {
             const QString message =
@@ -152,4 +150,9 @@ QString ReadingCache::fileName() const {
 
 qint64 ReadingCache::byteCount() const {
     return m_records * qint64(sizeof(Record)) + m_wholeRecords * qint64(sizeof(ReadingPoint));
+}
+
+QString ReadingCache::folder() {
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
+    return folder.isEmpty() || !QDir().mkpath(folder) ? QDir::tempPath() : folder;
 }

@@ -39,6 +39,8 @@ public:
     // The file of the four-byte records, and both files' bytes together.
     QString fileName() const;
     qint64 byteCount() const;
+    // The folder the cache files go to; made when missing.
+    static QString folder();
 
 private:
     // A file of records in the cache folder, made when first written to.

@@ -11,4 +11,7 @@ public:
     // time is a day-count date-time; valueTexts are the five values as decimal texts with a
     // point as separator, for the engine to convert.
     virtual void appendReading(double time, const std::array<QString, 5>& valueTexts) = 0;
+    // A file on this machine that grows with the readings before they reach the data file; empty
+    // when there is none.
+    virtual QString localFile() const { return QString(); }
 };

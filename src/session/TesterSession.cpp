@@ -10,6 +10,7 @@
 #include "datafile/RecordingClaim.h"
 #include "datafile/ServerUnreachable.h"
 #include "life/LampStateText.h"
+#include "session/ReadingCache.h"
 #include "session/TableReadingRecorder.h"
 #include "util/Clock.h"
 #include "util/KandeloError.h"
@@ -204,6 +205,7 @@ void TesterSession::beginRecording() {
     m_failureAlarms.clear();
     if (m_alarms.clear(PageAlarms::Kind::LampFailed))
         showAlarms();
+    m_diskRoomWatch.restart();
     m_lineSeen = false;
     m_lastLineTicks = m_clock.tickCount();
     m_lifeTimer->start();
@@ -229,6 +231,9 @@ void TesterSession::stopRun() {
     m_connection->withinLimit(kDetachLimit, [this] { RecordingClaim::release(*m_connection); });
     m_lifeTimer->stop();
     checkLife();
+    // A run that records nothing more needs no room.
+    if (m_alarms.clear(PageAlarms::Kind::DiskLow))
+        showAlarms();
     emit runStateChanged(false);
 }
 
@@ -425,6 +430,7 @@ void TesterSession::checkLife() {
     }
     checkSilence();
     checkBacklog();
+    checkDiskRoom();
 }
 
 void TesterSession::announceFailures() {
@@ -469,6 +475,25 @@ void TesterSession::checkBacklog() {
     const ArrivalInbox::Backlog backlog = m_port->backlog();
     if (m_backlogWatch.updateAlarms(m_alarms, backlog.lineEnds, waitedSeconds, backlog.droppedLineEnds))
         showAlarms();
+}
+
+void TesterSession::checkDiskRoom() {
+    const quint64 now = m_clock.tickCount();
+    if (m_running && m_diskRoomWatch.due(now) && m_diskRoomWatch.update(m_alarms, now, growingFiles()))
+        showAlarms();
+}
+
+std::vector<GrowingFile> TesterSession::growingFiles() const {
+    std::vector<GrowingFile> files;
+    // A file on a server grows where this machine cannot look; its journal here still counts.
+    const QString dataFile = m_connection->database();
+    if (m_connection->isConnected() && !DataFileName::isOnServer(dataFile))
+        files.push_back({dataFile, std::nullopt});
+    if (const QString journal = m_recorder->localFile(); !journal.isEmpty())
+        files.push_back({journal, std::nullopt});
+    if (m_chartDrawn)
+        files.push_back({ReadingCache::folder(), m_chartReadings.cacheBytes()});
+    return files;
 }
 
 void TesterSession::setAlarm(PageAlarms::Kind kind, const QString& text) {

@@ -4,6 +4,7 @@
 #include "acquisition/SerialPort.h"
 #include "life/LampLifeTracker.h"
 #include "session/ChartReadings.h"
+#include "session/DiskRoomWatch.h"
 #include "session/PageAlarms.h"
 
 #include <QObject>
@@ -155,6 +156,8 @@ public:
     // What the life timer does a few times a second during a run (the lamps' life, the
     // instrument's silence, lines waiting too long); tests call it directly.
     void checkLife();
+    // Below this many days of room for the run's files to grow, the page's alarm says so; 0: never.
+    void setDiskDaysWarn(double days) { m_diskRoomWatch.setWarnDays(days); }
     // The operator has seen the lamps that failed.
     void acknowledgeLampFailures();
 
@@ -200,6 +203,9 @@ private:
     void noteFailuresSeen();
     void checkSilence();
     void checkBacklog();
+    void checkDiskRoom();
+    // The files on this machine that grow with the run: a data file, a journal, the chart's cache.
+    std::vector<GrowingFile> growingFiles() const;
     void setRecordable(bool recordable);
 
     const Clock& m_clock;
@@ -236,6 +242,7 @@ private:
     PageAlarms m_alarms;
     RecordingWatch m_recordingWatch;
     BacklogWatch m_backlogWatch;
+    DiskRoomWatch m_diskRoomWatch;
     LifeSettings m_lifeSettings;
     LampLifeTracker m_lifeTracker;
     QTimer* m_lifeTimer;
