@@ -31,6 +31,15 @@ void PortReader::close() {
         m_port->close();
 }
 
+void PortReader::readWaiting() {
+    if (!m_port->isOpen())
+        return;
+    // A look that finds nothing is no fault of the device.
+    if (!m_port->waitForReadyRead(0) && m_port->error() == QSerialPort::TimeoutError)
+        m_port->clearError();
+    hand(m_port->readAll());
+}
+
 void PortReader::onReadyRead() {
     hand(m_port->readAll());
 }

@@ -23,6 +23,8 @@ public:
     // reason.
     Refusal open(const QString& device);
     void close();
+    // Reads what the device holds now, without waiting for more.
+    void readWaiting();
 
 signals:
     // The inbox holds something the window's thread has not been told about yet.

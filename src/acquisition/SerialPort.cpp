@@ -123,7 +123,7 @@ void SerialPort::announceArrived() {
         return;
     while (m_open && waiting() > 0) {
         const int before = waiting();
-        emit dataAvailable(static_cast<quint16>(qMin(before, kCharsPerTurn)));
+        emitDataAvailable(before);
         if (waiting() >= before)
             break;
     }
@@ -133,11 +133,25 @@ void SerialPort::announceArrived() {
     }
 }
 
+void SerialPort::announceEverythingArrived() {
+    if (!m_open)
+        return;
+    onReader([this] { m_reader->readWaiting(); });
+    announceArrived();
+}
+
+void SerialPort::emitDataAvailable(int waitingNow) {
+    emit dataAvailable(static_cast<quint16>(qMin(waitingNow, kCharsPerTurn)));
+    // What the handler took no longer counts against the bound of what may wait.
+    const StampedBuffer::Taken taken = m_buffer.takeTakenCount();
+    m_inbox.worked(taken.chars, taken.lineEnds);
+}
+
 void SerialPort::announceTurn() {
     m_turnPending = false;
     const int before = waiting();
     if (before > 0 && m_open)
-        emit dataAvailable(static_cast<quint16>(qMin(before, kCharsPerTurn)));
+        emitDataAvailable(before);
     if (!m_open)
         return;
     // The handler takes every character it is told of, so nothing that arrived is dropped; one that

@@ -47,6 +47,14 @@ public:
     // Announces at once everything that has arrived by now, in as many dataAvailable as it takes,
     // instead of a few lines a turn of the event loop.
     void announceArrived();
+    // Reads what the device holds right now and announces it with everything else that arrived:
+    // nothing that came before this call is left waiting.
+    void announceEverythingArrived();
+
+    // What waits to be taken, and what could not be kept since the port was opened.
+    ArrivalInbox::Backlog backlog() const { return m_inbox.backlog(); }
+    // When the oldest character still waiting arrived, as a day count; 0 when none waits.
+    double oldestWaitingArrival() const { return m_buffer.oldestWaitingArrival(); }
 
 signals:
     // count characters are waiting; the handler takes them all. A few lines' worth are announced in
@@ -63,6 +71,7 @@ private:
     bool bufferArrivals();
     void takeArrivals();
     void announceTurn();
+    void emitDataAvailable(int waitingNow);
 
     const Clock& m_clock;
     DeviceResolver m_resolver;

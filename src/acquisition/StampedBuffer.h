@@ -15,21 +15,35 @@ public:
 // looked at.
 class StampedBuffer {
 public:
+    // What was taken since the last look: characters, and line ends among them.
+    struct Taken {
+        qint64 chars = 0;
+        qint64 lineEnds = 0;
+    };
+
     void append(const QByteArray& chars, double arrival);
     // The next character; throws InputBufferEmpty when none is waiting.
     char take();
-    int waiting() const { return static_cast<int>(m_chars.size() - m_readPos); }
+    int waiting() const { return static_cast<int>(m_end - m_readPos); }
     // When the character last taken arrived; 0 before any was taken.
     double lastArrival() const { return m_lastArrival; }
+    // When the oldest character still waiting arrived; 0 when none waits.
+    double oldestWaitingArrival() const;
+    // What was taken since the last call.
+    Taken takeTakenCount();
     void clear();
 
 private:
     struct Chunk {
-        qsizetype end;
+        qint64 end; // position in the stream of characters, past the chunk's last one
         double arrival;
     };
+    // Characters from position m_base of the stream on; the ones before m_readPos were taken.
     QByteArray m_chars;
-    qsizetype m_readPos = 0;
+    qint64 m_base = 0;
+    qint64 m_readPos = 0;
+    qint64 m_end = 0;
     std::deque<Chunk> m_chunks;
     double m_lastArrival = 0;
+    Taken m_taken;
 };

@@ -444,7 +444,7 @@ void MainWindow::shutDown() {
     for (int n = 1; n <= testerCount(); ++n) {
         TesterSession& session = tester(n)->session();
         if (session.isRunning())
-            session.port()->announceArrived();
+            session.port()->announceEverythingArrived();
         session.endQuietly();
     }
     // A Config.ini that cannot be written is reported once; the data files are still closed and

@@ -11,6 +11,21 @@
 #include <QStyle>
 #include <QTabBar>
 
+namespace {
+
+// A failed lamp's alarm stays until the operator clears it: its text says how.
+const QString kAcknowledgeHint = QStringLiteral(" (click the red light to acknowledge)");
+
+QString alarmLine(const PageAlarms& alarms, const QString& testerName) {
+    PageAlarms shown = alarms;
+    if (shown.isActive(PageAlarms::Kind::LampFailed))
+        shown.raise(PageAlarms::Kind::LampFailed,
+                    alarms.text(PageAlarms::Kind::LampFailed) + kAcknowledgeHint);
+    return shown.statusLine(testerName);
+}
+
+} // namespace
+
 void MainWindow::toggleRun(TesterPage* page) {
     TesterSession& session = page->session();
     if (session.isRunning()) {
@@ -73,7 +88,7 @@ void MainWindow::showPageAlarms() {
     QStringList lines;
     for (int n = 1; n <= testerCount(); ++n) {
         const QString name = m_tabBar->tabText(n - 1);
-        const QString line = tester(n)->session().alarms().statusLine(name);
+        const QString line = alarmLine(tester(n)->session().alarms(), name);
         const bool alarmed = !line.isEmpty();
         m_tabBar->setTabIcon(n - 1, alarmed ? style()->standardIcon(QStyle::SP_MessageBoxWarning) : QIcon());
         m_tabBar->setTabToolTip(n - 1, line);

@@ -8,28 +8,35 @@
 #include "util/ErrorGuard.h"
 #include "util/ZoomRule.h"
 #include "widgets/BandChart.h"
+#include "widgets/ElidedLabel.h"
 #include "widgets/FileViewStrip.h"
 #include "widgets/LedNumber.h"
+#include "widgets/ReadingGrid.h"
 #include "widgets/StatusLight.h"
 #include "widgets/ToolPanelTab.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFrame>
+#include <QGridLayout>
 #include <QHBoxLayout>
-#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTableView>
+#include <QSplitter>
 #include <QVBoxLayout>
 #include <QValidator>
+#include <algorithm>
 
 namespace {
 
 constexpr int kColumnWidth = 161;
+constexpr int kChartMinimumWidth = 300;
+constexpr int kSplitterHandleWidth = 5;
+// The widest life text a lamp shows: failed, after more burn hours than a test runs.
+const QString kLongestLifeText = QStringLiteral("FAILED 2026-12-13 14:02 after 99999.9 h");
 // A run's rows reach the grid a few times a second: each update costs the grid's accessibility
 // tree time in proportion to the rows it holds, which one update per row could not keep up with.
 constexpr int kGridAnnounceMs = 250;
@@ -75,13 +82,9 @@ TesterPage::TesterPage(QWidget* parent, TesterSession& session, Prompts& prompts
     m_gridModel = new DbTableModel(m_session.signalsTable(), this);
     m_gridModel->setObjectName("gridModel");
     m_gridModel->setAnnounceInterval(kGridAnnounceMs);
-    m_grid = new QTableView(this);
+    m_grid = new ReadingGrid(this);
     m_grid->setObjectName("grid");
-    m_grid->setModel(m_gridModel);
-    m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
-    m_grid->setShowGrid(true);
-    m_grid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
-    m_grid->verticalHeader()->setDefaultSectionSize(20);
+    m_grid->setReadings(m_gridModel);
     // The side panel's layout lives in Config.ini under these names; operators' files rely on them.
     m_sidePanel = new ToolPanelTab(QStringLiteral("AdvToolPanelTab1"), this);
     m_sidePanel->setObjectName("sidePanel");
@@ -91,12 +94,7 @@ TesterPage::TesterPage(QWidget* parent, TesterSession& session, Prompts& prompts
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(buildLeftColumn());
-    auto* chartColumn = new QVBoxLayout;
-    chartColumn->setSpacing(0);
-    chartColumn->addWidget(m_fileStrip);
-    chartColumn->addWidget(m_chart, 1);
-    layout->addLayout(chartColumn, 1);
-    layout->addWidget(m_sidePanel);
+    layout->addWidget(buildSplitter(), 1);
 
     connect(m_viewWindowList, &QComboBox::activated, this,
             [this] { guarded(m_prompts, [&] { onViewWindowChanged(); }); });
@@ -117,6 +115,39 @@ TesterPage::TesterPage(QWidget* parent, TesterSession& session, Prompts& prompts
     showLife();
 }
 
+QWidget* TesterPage::buildSplitter() {
+    auto* chartPane = new QWidget(this);
+    chartPane->setObjectName("chartPane");
+    auto* chartColumn = new QVBoxLayout(chartPane);
+    chartColumn->setContentsMargins(0, 0, 0, 0);
+    chartColumn->setSpacing(0);
+    chartColumn->addWidget(m_fileStrip);
+    chartColumn->addWidget(m_chart, 1);
+    chartPane->setMinimumWidth(kChartMinimumWidth);
+    // The operator may widen the side panel to read the grid; the chart takes what the window
+    // gains or loses.
+    m_splitter = new QSplitter(Qt::Horizontal, this);
+    m_splitter->setObjectName("sidePanelSplitter");
+    m_splitter->setChildrenCollapsible(false);
+    m_splitter->setHandleWidth(kSplitterHandleWidth);
+    m_splitter->addWidget(chartPane);
+    m_splitter->addWidget(m_sidePanel);
+    m_splitter->setStretchFactor(0, 1);
+    m_splitter->setStretchFactor(1, 0);
+    connect(m_splitter, &QSplitter::splitterMoved, this,
+            [this] { m_sidePanel->setOperatorWidth(m_sidePanel->width()); });
+    connect(m_sidePanel, &ToolPanelTab::layoutChanged, this, &TesterPage::fitSidePanel);
+    return m_splitter;
+}
+
+void TesterPage::fitSidePanel() {
+    const QList<int> sizes = m_splitter->sizes();
+    const int total = sizes.value(0) + sizes.value(1);
+    const int width = m_sidePanel->tabWidth();
+    if (total > 0 && width > 0)
+        m_splitter->setSizes({std::max(total - width, 0), width});
+}
+
 void TesterPage::connectSession() {
     TesterSession* session = &m_session;
     connect(session, &TesterSession::readingShown, this, &TesterPage::showReading);
@@ -133,7 +164,9 @@ void TesterPage::connectSession() {
     connect(session, &TesterSession::runStateChanged, this, &TesterPage::showRunState);
     connect(session, &TesterSession::elapsedChanged, m_chart, &BandChart::setFootText);
     connect(session, &TesterSession::alarmsChanged, this, [this] {
-        m_statusLight->setAlarm(!m_session.alarms().isEmpty());
+        const PageAlarms& alarms = m_session.alarms();
+        // Only a lamp failure waits for a click on the light; the other alarms end by themselves.
+        m_statusLight->setAlarm(!alarms.isEmpty(), alarms.isActive(PageAlarms::Kind::LampFailed));
         emit alarmsChanged();
     });
     connect(session, &TesterSession::lifeChanged, this, &TesterPage::showLife);
@@ -174,7 +207,6 @@ QWidget* TesterPage::buildLeftColumn() {
     scroll->setFrameShape(QFrame::NoFrame);
     scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroll->setWidgetResizable(true);
-    scroll->setFixedWidth(kColumnWidth + scroll->verticalScrollBar()->sizeHint().width());
     auto* panel = new QWidget(scroll);
     panel->setObjectName("controlPanel");
     auto* column = new QVBoxLayout(panel);
@@ -198,22 +230,36 @@ QWidget* TesterPage::buildLeftColumn() {
     m_stepList = makeList(panel, "stepList", TimeSpans::stepItems());
     m_scrollList = makeList(panel, "scrollList", TimeSpans::stepItems());
 
+    // The check box beside Start and each list beside its label: the height saved goes to the
+    // five displays.
     auto* startRow = new QHBoxLayout;
     startRow->addWidget(m_startButton, 1);
     startRow->addWidget(m_statusLight);
+    startRow->addSpacing(4);
+    startRow->addWidget(m_drawAllCheck);
     column->addLayout(startRow);
-    column->addWidget(m_drawAllCheck);
-    column->addWidget(makeBuddyLabel(panel, "viewWindowLabel", "&View Window:", m_viewWindowList));
-    column->addWidget(m_viewWindowList);
-    column->addWidget(makeBuddyLabel(panel, "stepLabel", "&Step:", m_stepList));
-    column->addWidget(m_stepList);
-    column->addWidget(makeBuddyLabel(panel, "scrollLabel", "Scr&oll:", m_scrollList));
-    column->addWidget(m_scrollList);
+    auto* lists = new QGridLayout;
+    lists->setContentsMargins(0, 0, 0, 0);
+    lists->setVerticalSpacing(4);
+    lists->addWidget(makeBuddyLabel(panel, "viewWindowLabel", "&View Window:", m_viewWindowList), 0, 0);
+    lists->addWidget(m_viewWindowList, 0, 1);
+    lists->addWidget(makeBuddyLabel(panel, "stepLabel", "&Step:", m_stepList), 1, 0);
+    lists->addWidget(m_stepList, 1, 1);
+    lists->addWidget(makeBuddyLabel(panel, "scrollLabel", "Scr&oll:", m_scrollList), 2, 0);
+    lists->addWidget(m_scrollList, 2, 1);
+    lists->setColumnStretch(1, 1);
+    column->addLayout(lists);
     // The displays take most of the height there is, up to their largest size.
     for (int lamp = 1; lamp <= kLamps; ++lamp)
         column->addWidget(buildLedBlock(lamp), 4);
     column->addStretch(1);
     scroll->setWidget(panel);
+    // As wide as the lists beside their labels and a failed lamp's life text need, so that no
+    // text wraps and the column's height stays what the window can show.
+    const int lifeTextWidth = lifeLabel(1)->fontMetrics().horizontalAdvance(kLongestLifeText) +
+                              2 * column->contentsMargins().left();
+    const int width = std::max({kColumnWidth, panel->sizeHint().width(), lifeTextWidth});
+    scroll->setFixedWidth(width + scroll->verticalScrollBar()->sizeHint().width());
     return scroll;
 }
 
@@ -236,12 +282,12 @@ QWidget* TesterPage::buildLedBlock(int lamp) {
     led->setAccessibleName(QString("Lamp %1").arg(lamp));
     led->setColumns(4);
     led->setColors(kLedLit, kLedUnlit);
-    led->setMinimumHeight(40);
+    // Smaller digits rather than a display out of sight on a low screen.
+    led->setMinimumHeight(24);
     led->setMaximumHeight(96);
     led->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Expanding);
     m_leds[lamp - 1] = led;
 
-    auto* serialRow = new QHBoxLayout;
     auto* edit = new QLineEdit(block);
     edit->setObjectName(QString("serialNumberEdit%1").arg(lamp));
     edit->setMaxLength(10);
@@ -251,27 +297,29 @@ QWidget* TesterPage::buildLedBlock(int lamp) {
     label->setObjectName(QString("serialNumberLabel%1").arg(lamp));
     label->setBuddy(edit);
     edit->setAccessibleName(QString("SN, lamp %1").arg(lamp));
-    serialRow->addWidget(label);
-    serialRow->addWidget(edit, 1);
 
-    auto* lifeLabel = new QLabel(block);
+    // One line whatever the text: a wrapped label would make the column's height depend on its
+    // width, and the column would then scroll at heights where it fits.
+    auto* lifeLabel = new ElidedLabel(block);
     lifeLabel->setObjectName(QString("lifeLabel%1").arg(lamp));
-    lifeLabel->setWordWrap(true);
-    lifeLabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     QFont lifeFont = lifeLabel->font();
     lifeFont.setPixelSize(11);
     lifeLabel->setFont(lifeFont);
+    lifeLabel->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     lifeLabel->setAccessibleName(QString("Lamp %1 life").arg(lamp));
     m_lifeLabels[lamp - 1] = lifeLabel;
 
-    // The lamp's name and state share the row under its display, so the digits keep their room.
+    // The lamp's name and serial number share the row under its display, so the digits keep
+    // their room.
     auto* captionRow = new QHBoxLayout;
     captionRow->addWidget(caption);
-    captionRow->addWidget(lifeLabel, 1);
+    captionRow->addSpacing(4);
+    captionRow->addWidget(label);
+    captionRow->addWidget(edit, 1);
 
     layout->addWidget(led);
     layout->addLayout(captionRow);
-    layout->addLayout(serialRow);
+    layout->addWidget(lifeLabel);
     return block;
 }
 
@@ -307,6 +355,7 @@ void TesterPage::showLife() {
         QLabel* label = lifeLabel(lamp);
         if (label->text() != text) {
             label->setText(text);
+            label->setToolTip(text);
             label->setAccessibleDescription(text);
         }
         const bool failed = life.state == LampState::Failed;

@@ -14,7 +14,8 @@ class QFrame;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+class QSplitter;
+class ReadingGrid;
 class RecordedFileView;
 class StatusLight;
 class TesterSession;
@@ -43,7 +44,9 @@ public:
     QComboBox* scrollList() const { return m_scrollList; }
     BandChart* chart() const { return m_chart; }
     ToolPanelTab* sidePanel() const { return m_sidePanel; }
-    QTableView* grid() const { return m_grid; }
+    // Between the chart and the side panel.
+    QSplitter* sidePanelSplitter() const { return m_splitter; }
+    ReadingGrid* grid() const { return m_grid; }
     DbTableModel* gridModel() const { return m_gridModel; }
     // File > Open's progress and Cancel over the chart, and the reading of an opened file.
     FileViewStrip* fileStrip() const { return m_fileStrip; }
@@ -78,6 +81,9 @@ signals:
 private:
     QWidget* buildLeftColumn();
     QWidget* buildLedBlock(int lamp);
+    QWidget* buildSplitter();
+    // Gives the side panel the width its layout asks for.
+    void fitSidePanel();
     void connectSession();
     void showReading(const ShownReading& reading);
     void showTimeWindow(bool now);
@@ -99,7 +105,8 @@ private:
     QComboBox* m_scrollList = nullptr;
     BandChart* m_chart = nullptr;
     ToolPanelTab* m_sidePanel = nullptr;
-    QTableView* m_grid = nullptr;
+    QSplitter* m_splitter = nullptr;
+    ReadingGrid* m_grid = nullptr;
     DbTableModel* m_gridModel = nullptr;
     FileViewStrip* m_fileStrip = nullptr;
     RecordedFileView* m_fileView = nullptr;

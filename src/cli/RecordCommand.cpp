@@ -136,7 +136,7 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     QCoreApplication::exec();
 
     // What arrived before the signal is recorded too.
-    session.port()->announceArrived();
+    session.port()->announceEverythingArrived();
     session.port()->close();
     session.stopRun();
     if (!waitForLastRows(*recorder))

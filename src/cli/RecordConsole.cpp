@@ -37,20 +37,24 @@ void RecordConsole::onLifeChanged() {
 }
 
 void RecordConsole::onAlarmsChanged() {
-    const PageAlarms& alarms = m_session.alarms();
-    const bool silent = alarms.isActive(PageAlarms::Kind::InstrumentSilent);
-    if (silent && !m_silenceShown)
-        print(kAlarmMark + alarms.text(PageAlarms::Kind::InstrumentSilent));
-    m_silenceShown = silent;
+    sayWhenRaised(PageAlarms::Kind::InstrumentSilent, m_silenceShown);
     // Readings that could not be written to the journal (a full disk): said once, as the window's
     // alarm is raised once.
-    const bool failing = alarms.isActive(PageAlarms::Kind::RecordingFailed);
-    if (failing && !m_failureShown)
-        print(kAlarmMark + alarms.text(PageAlarms::Kind::RecordingFailed));
+    const bool wasFailing = m_failureShown;
+    const bool failing = sayWhenRaised(PageAlarms::Kind::RecordingFailed, m_failureShown);
     // A script that saw the alarm learns that the journal takes readings again (the disk has room).
-    if (!failing && m_failureShown && m_session.isRunning())
+    if (!failing && wasFailing && m_session.isRunning())
         print("recording again");
-    m_failureShown = failing;
+    // Its count changes a few times a second while it lasts; the status line is not flooded with it.
+    sayWhenRaised(PageAlarms::Kind::FallingBehind, m_behindShown);
+}
+
+bool RecordConsole::sayWhenRaised(PageAlarms::Kind kind, bool& said) {
+    const bool raised = m_session.alarms().isActive(kind);
+    if (raised && !said)
+        print(kAlarmMark + m_session.alarms().text(kind));
+    said = raised;
+    return raised;
 }
 
 void RecordConsole::tick(int statusSeconds) {

@@ -11,6 +11,7 @@ CallWatch::~CallWatch() {
 void CallWatch::arm(std::chrono::milliseconds limit) {
     {
         std::lock_guard lock(m_mutex);
+        m_limit = limit;
         m_deadline = std::chrono::steady_clock::now() + limit;
         m_cutMade = false;
     }
@@ -29,6 +30,28 @@ void CallWatch::cutNow() {
         if (!m_deadline)
             return;
         m_deadline = std::chrono::steady_clock::now();
+    }
+    m_changed.notify_all();
+}
+
+void CallWatch::suspend() {
+    // A day stands for no deadline: the largest time point would overflow the waits below.
+    constexpr std::chrono::hours kNoDeadline{24};
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_deadline)
+            return;
+        m_deadline = std::chrono::steady_clock::now() + kNoDeadline;
+    }
+    m_changed.notify_all();
+}
+
+void CallWatch::resume() {
+    {
+        std::lock_guard lock(m_mutex);
+        if (!m_deadline)
+            return;
+        m_deadline = std::chrono::steady_clock::now() + m_limit;
     }
     m_changed.notify_all();
 }

@@ -24,6 +24,10 @@ public:
     bool disarm();
     // Cuts the call under way at once, from any thread; nothing when none is.
     void cutNow();
+    // The call waits on something that may take long by its nature: no deadline until resume, which
+    // gives it the whole limit again. cutNow still cuts it meanwhile.
+    void suspend();
+    void resume();
 
 private:
     void run(std::stop_token stop);
@@ -32,6 +36,7 @@ private:
     std::mutex m_mutex;
     std::condition_variable_any m_changed;
     std::optional<std::chrono::steady_clock::time_point> m_deadline;
+    std::chrono::milliseconds m_limit{0};
     bool m_cutMade = false;
     WorkerThread m_thread{"callWatch"};
 };

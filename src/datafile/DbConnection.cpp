@@ -97,6 +97,16 @@ void DbConnection::armWatch(std::chrono::milliseconds limit) {
     m_watch->arm(limit);
 }
 
+void DbConnection::suspendWatch() {
+    if (m_watch)
+        m_watch->suspend();
+}
+
+void DbConnection::resumeWatch() {
+    if (m_watch)
+        m_watch->resume();
+}
+
 bool DbConnection::disarmWatch() {
     return m_watch && m_watch->disarm();
 }

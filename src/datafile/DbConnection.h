@@ -4,6 +4,7 @@
 #include "datafile/ServerUnreachable.h"
 
 #include <QObject>
+#include <QScopeGuard>
 #include <QString>
 #include <QStringList>
 #include <chrono>
@@ -45,6 +46,10 @@ public:
     // disconnectDatabase, then connectDatabase again. Without this the client waits for as long as
     // TCP takes to give up, which is many minutes.
     template <typename Call> void withinLimit(std::chrono::milliseconds limit, Call&& call);
+    // Inside withinLimit: runs call, which waits on something other than the server (a page taking
+    // what was read) or on work the server takes long for by its nature, without the limit; cutCall
+    // still ends it. The limit starts afresh afterwards. Outside withinLimit it only runs call.
+    template <typename Call> decltype(auto) beyondLimit(Call&& call);
     // Cuts the call under way in withinLimit at once, from any thread (one stopping the worker that
     // uses this connection); nothing when no call is under way.
     void cutCall();
@@ -77,6 +82,8 @@ signals:
 
 private:
     void armWatch(std::chrono::milliseconds limit);
+    void suspendWatch();
+    void resumeWatch();
     // Whether the call was cut.
     bool disarmWatch();
     // The attachment a cut ends, holding a reference of its own so that a cut never meets one being
@@ -108,4 +115,10 @@ template <typename Call> void DbConnection::withinLimit(std::chrono::millisecond
         throw;
     }
     disarmWatch();
+}
+
+template <typename Call> decltype(auto) DbConnection::beyondLimit(Call&& call) {
+    suspendWatch();
+    const auto resume = qScopeGuard([this] { resumeWatch(); });
+    return call();
 }

@@ -23,18 +23,19 @@ FileFollower::~FileFollower() {
 void FileFollower::start() {
     m_reader = std::make_unique<RecordedFileReader>(m_database, m_credentials, m_life);
     m_reader->setFollowLimit(kPollLimit);
+    m_reader->setReadAllLimit(kReadAllLimit);
     m_firstRead.start([this](WorkProgress&) { readAll(); }, BackgroundJob::Weight::Normal);
 }
 
 void FileFollower::stop() {
     m_stop.request_stop();
+    m_worker.requestStop();
     // A read still waiting for a thread of the pool never starts.
     m_firstRead.cancel();
-    m_firstRead.waitForFinished();
-    m_worker.requestStop();
-    // A poll waiting for a server that does not answer ends now rather than at its limit.
+    // A read or poll waiting for a server that does not answer ends now rather than at its limit.
     if (m_reader)
         m_reader->cutCall();
+    m_firstRead.waitForFinished();
     m_worker.stop();
 }
 

@@ -30,6 +30,9 @@ public:
     static constexpr int kPollsPerCount = 30;
     // How long a poll may wait for the server before it counts as not answering.
     static constexpr std::chrono::milliseconds kPollLimit{5000};
+    // The same for a stretch of the first read between two batches, which fetches up to a batch
+    // of rows.
+    static constexpr std::chrono::milliseconds kReadAllLimit{10000};
 
     FileFollower(QThreadPool& pool, const QString& database, const DbCredentials& credentials,
                  const LifeSettings& life, bool follow, QObject* parent = nullptr);

@@ -44,3 +44,18 @@ bool RecordingWatch::updateAlarms(PageAlarms& alarms) const {
     const QString text = QString("%1 readings not recorded: %2").arg(m_failedInRow).arg(m_reason);
     return alarms.raise(PageAlarms::Kind::RecordingFailed, text);
 }
+
+bool BacklogWatch::updateAlarms(PageAlarms& alarms, qint64 waiting, double oldestWaitingSeconds,
+                                qint64 dropped) const {
+    // The port counts anew when it is opened again during the run.
+    const qint64 droppedInRun = dropped >= m_droppedBefore ? dropped - m_droppedBefore : dropped;
+    QString text;
+    if (oldestWaitingSeconds > kBehindSeconds)
+        text = QString("falling behind: %1 lines waiting").arg(waiting);
+    if (droppedInRun > 0) {
+        const QString droppedText = QString("%1 lines dropped").arg(droppedInRun);
+        text = text.isEmpty() ? "fell behind: " + droppedText : text + ", " + droppedText;
+    }
+    return text.isEmpty() ? alarms.clear(PageAlarms::Kind::FallingBehind)
+                          : alarms.raise(PageAlarms::Kind::FallingBehind, text);
+}

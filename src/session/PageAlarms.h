@@ -9,7 +9,14 @@
 class PageAlarms {
 public:
     // In the order their texts are listed.
-    enum class Kind { LampFailed, InstrumentSilent, RecordingFailed, ReadingsRejected, ServerUnreachable };
+    enum class Kind {
+        LampFailed,
+        InstrumentSilent,
+        RecordingFailed,
+        FallingBehind,
+        ReadingsRejected,
+        ServerUnreachable
+    };
 
     // Both return whether anything the operator sees changed.
     bool raise(Kind kind, const QString& text);
@@ -46,4 +53,21 @@ public:
 private:
     int m_failedInRow = 0;
     QString m_reason;
+};
+
+// Watches the lines waiting between the port and the reading path during a run. Lines that wait
+// longer than a few seconds mean the page falls behind the instrument; lines that could not be
+// kept at all stay in the alarm until the next run starts.
+class BacklogWatch {
+public:
+    static constexpr double kBehindSeconds = 3;
+
+    // A run starts; dropped is what the port had dropped before it.
+    void restart(qint64 dropped) { m_droppedBefore = dropped; }
+    // waiting: lines waiting now; oldestWaitingSeconds: how long the oldest character has waited;
+    // dropped: lines the port has dropped in all. Returns whether the alarms changed.
+    bool updateAlarms(PageAlarms& alarms, qint64 waiting, double oldestWaitingSeconds, qint64 dropped) const;
+
+private:
+    qint64 m_droppedBefore = 0;
 };

@@ -107,7 +107,8 @@ bool RecordedFileReader::send(const Sink& sink, ReadingBatch& batch, int percent
     batch.life = m_life;
     batch.readingsDone = m_readingsDone;
     batch.percent = percent;
-    const bool goOn = sink(std::move(batch));
+    // The page may take its time over a batch; that is no wait for the server.
+    const bool goOn = m_connection.beyondLimit([&] { return sink(std::move(batch)); });
     batch = ReadingBatch();
     return goOn;
 }
@@ -155,7 +156,21 @@ std::vector<RecordedFileReader::StoredReading> RecordedFileReader::rowsInRange(f
     return found;
 }
 
+void RecordedFileReader::setReadAllLimit(std::chrono::milliseconds limit) {
+    m_readAllLimit = limit;
+    // An attach cannot be cut from outside: the client's own limit holds it, short enough that a
+    // Cancel meanwhile is not kept waiting long.
+    constexpr int kConnectTimeoutSeconds = 3;
+    m_connection.setConnectTimeout(limit.count() == 0 ? 0 : kConnectTimeoutSeconds);
+}
+
 void RecordedFileReader::readAll(const Sink& sink, const std::stop_token& stop, int batchRows) {
+    if (m_readAllLimit.count() == 0)
+        return readAllRows(sink, stop, batchRows);
+    m_connection.withinLimit(m_readAllLimit, [&] { readAllRows(sink, stop, batchRows); });
+}
+
+void RecordedFileReader::readAllRows(const Sink& sink, const std::stop_token& stop, int batchRows) {
     connect();
     // One stable view for the read and the lookups around it: the last row it finds on the last
     // page is the last row the read gives, also while another program goes on recording.
@@ -189,7 +204,8 @@ void RecordedFileReader::readAll(const Sink& sink, const std::stop_token& stop, 
         m_lastKey = lastRows.back().key;
     if (!m_lifeInOrder) {
         m_life = LampLifeTracker(m_lifeSettings);
-        DataFileLife::feedReadings(m_connection, m_life);
+        // Sorting a long file takes the server long by its nature.
+        m_connection.beyondLimit([&] { DataFileLife::feedReadings(m_connection, m_life); });
     }
     m_following = true;
     send(sink, batch, 100);

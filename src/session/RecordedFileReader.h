@@ -51,7 +51,11 @@ public:
     // A limit on each readNew's wait for the server, after which the connection is cut and
     // ServerNotAnswering thrown; zero: none.
     void setFollowLimit(std::chrono::milliseconds limit) { m_followLimit = limit; }
-    // Cuts the readNew under way, from any thread.
+    // A limit on readAll's waits for the server, each stretch of reading between two batches (an
+    // attach then waits a few seconds at most); past it the connection is cut and
+    // ServerNotAnswering thrown. Zero: none.
+    void setReadAllLimit(std::chrono::milliseconds limit);
+    // Cuts the readAll or readNew under way, from any thread.
     void cutCall() { m_connection.cutCall(); }
     // Drops the connection, so that the next read attaches again (after the server was away).
     void disconnect();
@@ -80,10 +84,12 @@ private:
     // The rows stored with record numbers first to end (not included), looked up by key.
     std::vector<StoredReading> rowsInRange(fb::Transaction& transaction, quint64 first, quint64 end);
 
+    void readAllRows(const Sink& sink, const std::stop_token& stop, int batchRows);
     qint64 readNewRows(const Sink& sink, bool countRows);
 
     DbConnection m_connection;
     std::chrono::milliseconds m_followLimit{0};
+    std::chrono::milliseconds m_readAllLimit{0};
     LifeSettings m_lifeSettings;
     LampLifeTracker m_life;
     bool m_lifeInOrder = true;

@@ -198,6 +198,9 @@ void TesterSession::beginRecording() {
     // Input that arrived during the start reaches the displays while the session is still stopped.
     takeWaitingInput();
     resetRecordingWatch();
+    m_backlogWatch.restart(m_port->backlog().droppedLineEnds);
+    if (m_alarms.clear(PageAlarms::Kind::FallingBehind))
+        showAlarms();
     m_failureAlarms.clear();
     if (m_alarms.clear(PageAlarms::Kind::LampFailed))
         showAlarms();
@@ -217,6 +220,9 @@ void TesterSession::takeWaitingInput() {
 void TesterSession::stopRun() {
     if (!m_running)
         return;
+    // Every line that came before Stop belongs to the run, however far behind the page is.
+    if (m_port->isOpen())
+        m_port->announceEverythingArrived();
     m_running = false;
     // A server that has stopped answering holds up the stop no longer than this: the claim goes
     // with the attachment that is cut.
@@ -414,6 +420,7 @@ void TesterSession::checkLife() {
         emit lifeChanged();
     }
     checkSilence();
+    checkBacklog();
 }
 
 void TesterSession::announceFailures() {
@@ -449,6 +456,14 @@ void TesterSession::checkSilence() {
                                                  LampStateText::silenceAlarm(m_lifeSettings.silence))
                                 : m_alarms.clear(PageAlarms::Kind::InstrumentSilent);
     if (changed)
+        showAlarms();
+}
+
+void TesterSession::checkBacklog() {
+    const double oldest = m_port->oldestWaitingArrival();
+    const double waitedSeconds = oldest > 0 ? (m_clock.now() - oldest) * 86400.0 : 0;
+    const ArrivalInbox::Backlog backlog = m_port->backlog();
+    if (m_backlogWatch.updateAlarms(m_alarms, backlog.lineEnds, waitedSeconds, backlog.droppedLineEnds))
         showAlarms();
 }
 

@@ -143,7 +143,8 @@ public:
     // What reading a file found; a lamp found failed here raises no alarm (it failed before this
     // session watched it).
     void takeLife(const LampLifeTracker& tracker);
-    // What the life timer does a few times a second during a run; tests call it directly.
+    // What the life timer does a few times a second during a run (the lamps' life, the
+    // instrument's silence, lines waiting too long); tests call it directly.
     void checkLife();
     // The operator has seen the lamps that failed.
     void acknowledgeLampFailures();
@@ -189,6 +190,7 @@ private:
     void announceFailures();
     void noteFailuresSeen();
     void checkSilence();
+    void checkBacklog();
     void setRecordable(bool recordable);
 
     const Clock& m_clock;
@@ -220,6 +222,7 @@ private:
 
     PageAlarms m_alarms;
     RecordingWatch m_recordingWatch;
+    BacklogWatch m_backlogWatch;
     LifeSettings m_lifeSettings;
     LampLifeTracker m_lifeTracker;
     QTimer* m_lifeTimer;

@@ -1,17 +1,18 @@
 #include "widgets/HtmlStatusBar.h"
 
+#include "widgets/ElidedLabel.h"
+
 #include <QLabel>
 #include <QRegularExpression>
 
 HtmlStatusBar::HtmlStatusBar(QWidget* parent)
-    : QStatusBar(parent), m_panel(new QLabel(this)), m_alarm(new QLabel(this)) {
+    : QStatusBar(parent), m_panel(new QLabel(this)), m_alarm(new ElidedLabel(this)) {
     m_panel->setTextFormat(Qt::RichText);
     // The panel takes the bar's width but never holds the window wider than the operator wants.
     m_panel->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
     m_panel->setObjectName("StatusPanel0");
     addWidget(m_panel, 1);
     m_alarm->setObjectName("alarmText");
-    m_alarm->setTextFormat(Qt::PlainText);
     m_alarm->setStyleSheet("QLabel { color: rgb(200, 0, 0); font-weight: bold; }");
     m_alarm->setAccessibleName("Alarms");
     m_alarm->hide();
@@ -27,7 +28,18 @@ void HtmlStatusBar::setPanelText(const QString& markup) {
 
 void HtmlStatusBar::setAlarmText(const QString& text) {
     m_alarm->setText(text);
+    // The bar keeps its one line: a line too long for it is cut short on screen, and read whole
+    // in the tooltip and by assistive technology, for which the label stays named "Alarms". The
+    // label is shown first, so that the change is announced for a label that can be read.
+    m_alarm->setToolTip(text);
     m_alarm->setVisible(!text.isEmpty());
+    m_alarm->setAccessibleDescription(text);
+}
+
+void HtmlStatusBar::resizeEvent(QResizeEvent* event) {
+    // However long the alarms, the panel keeps room for the progress of a command.
+    m_alarm->setMaximumWidth(width() * 2 / 3);
+    QStatusBar::resizeEvent(event);
 }
 
 QString HtmlStatusBar::alarmText() const {

@@ -6,12 +6,15 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <utility>
 #include <vector>
 
 namespace {
 
 constexpr int kMargin = 6;
+// Digits no wider than this part of their height, as on a real display, however wide the widget.
+constexpr qreal kWidestDigit = 0.75;
 
 // Segments a..g as bits 0..6.
 int segmentsOf(QChar c) {
@@ -117,8 +120,13 @@ void LedNumber::setColors(const QColor& lit, const QColor& unlit) {
     update();
 }
 
+int LedNumber::margin() const {
+    // A low display keeps its digits rather than its border.
+    return std::clamp(height() / 8, 2, kMargin);
+}
+
 int LedNumber::digitHeight() const {
-    return std::max(height() - 2 * kMargin, 0);
+    return std::max(height() - 2 * margin(), 0);
 }
 
 QSize LedNumber::sizeHint() const {
@@ -132,12 +140,15 @@ void LedNumber::paintEvent(QPaintEvent*) {
     std::vector<Cell> cells = cellsOf(m_text);
     // A text longer than the display gets more columns rather than being cut.
     const int columns = std::max<int>(m_columns, static_cast<int>(cells.size()));
-    const qreal pitch = (width() - 2 * kMargin) / columns;
-    const qreal digitWidth = pitch * 0.72;
+    const int margin = this->margin();
     const qreal digitHeight = this->digitHeight();
+    const qreal pitch = std::min<qreal>((width() - 2 * margin) / columns, digitHeight * kWidestDigit / 0.72);
+    const qreal digitWidth = pitch * 0.72;
+    // Numbers are right-aligned: the columns a narrow display does not need are left dark.
+    const qreal left = width() - margin - columns * pitch;
     const int firstTextColumn = columns - static_cast<int>(cells.size());
     for (int column = 0; column < columns; ++column) {
         Cell cell = column >= firstTextColumn ? cells[column - firstTextColumn] : Cell{};
-        drawDigit(p, kMargin + column * pitch, kMargin, digitWidth, digitHeight, cell, m_lit, m_unlit);
+        drawDigit(p, left + column * pitch, margin, digitWidth, digitHeight, cell, m_lit, m_unlit);
     }
 }

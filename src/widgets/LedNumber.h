@@ -22,6 +22,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    int margin() const;
+
     QString m_text;
     int m_columns = 4;
     QColor m_lit;

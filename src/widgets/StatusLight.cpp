@@ -12,9 +12,14 @@ StatusLight::StatusLight(QWidget* parent) : QWidget(parent) {
 void StatusLight::describeState() {
     // Only a change is announced: a light that blinks with every batch of input would otherwise
     // keep a screen reader talking.
-    const QString state = m_alarm ? kAlarm : m_lit ? kReceiving : kIdle;
+    const QString state = !m_alarm              ? (m_lit ? kReceiving : kIdle)
+                          : m_clickAcknowledges ? kAlarmToAcknowledge
+                                                : kAlarm;
     if (accessibleDescription() != state)
         setAccessibleDescription(state);
+    setToolTip(!m_alarm              ? QStringLiteral("Lights up as lines arrive from the instrument")
+               : m_clickAcknowledges ? QStringLiteral("A lamp failed: click the red light to acknowledge")
+                                     : QStringLiteral("Alarm: see the status bar"));
 }
 
 void StatusLight::setLit(bool lit) {
@@ -25,10 +30,11 @@ void StatusLight::setLit(bool lit) {
     update();
 }
 
-void StatusLight::setAlarm(bool alarm) {
-    if (alarm == m_alarm)
+void StatusLight::setAlarm(bool alarm, bool clickAcknowledges) {
+    if (alarm == m_alarm && clickAcknowledges == m_clickAcknowledges)
         return;
     m_alarm = alarm;
+    m_clickAcknowledges = clickAcknowledges;
     describeState();
     update();
 }

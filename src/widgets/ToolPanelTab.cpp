@@ -64,14 +64,42 @@ int ToolPanelTab::panelOpenWidth(int index) const {
     return m_panels.at(index).openWidth;
 }
 
-void ToolPanelTab::updateWidth() {
+namespace {
+// Kept beside COUNT, where nothing that reads the panel sections looks.
+const QString kOperatorWidthKey = QStringLiteral("TABWIDTH");
+// The tab's margins around its panels.
+constexpr int kFrameWidth = 4;
+} // namespace
+
+int ToolPanelTab::openPanelsWidth() const {
     int width = 0;
     for (const Panel& panel : m_panels) {
         if (!panel.frame->isHidden())
-            width = std::max(width, panel.openWidth);
+            width = std::max(width, panel.openWidth + kFrameWidth);
     }
-    setFixedWidth(width == 0 ? 0 : width + 4);
+    return width;
+}
+
+int ToolPanelTab::tabWidth() const {
+    const int open = openPanelsWidth();
+    return open == 0 ? 0 : std::max(open, m_operatorWidth);
+}
+
+void ToolPanelTab::setOperatorWidth(int width) {
+    m_operatorWidth = width > openPanelsWidth() ? width : 0;
+    updateGeometry();
+}
+
+QSize ToolPanelTab::sizeHint() const {
+    return {tabWidth(), QWidget::sizeHint().height()};
+}
+
+void ToolPanelTab::updateWidth() {
+    // Never narrower than its widest open panel; wider as the operator wants.
+    const int width = openPanelsWidth();
+    setMinimumWidth(width);
     setVisible(width != 0);
+    updateGeometry();
 }
 
 int ToolPanelTab::panelIndex(const QString& name) const {
@@ -121,6 +149,7 @@ void ToolPanelTab::loadLayout() {
         panel.frame->setHidden(ini.readBool(section, "HIDDEN", panel.frame->isHidden()));
     }
     updateWidth();
+    setOperatorWidth(ini.readInteger(m_settingsName + "PANELS", kOperatorWidthKey, m_operatorWidth));
     emit layoutChanged();
 }
 
@@ -129,6 +158,9 @@ void ToolPanelTab::saveLayout() const {
         return;
     IniFile ini(m_settingsFile);
     ini.writeInteger(m_settingsName + "PANELS", "COUNT", panelCount());
+    // A file that never had a widened tab gets no key for it; a width taken back is written as 0.
+    if (m_operatorWidth > 0 || ini.readInteger(m_settingsName + "PANELS", kOperatorWidthKey, 0) != 0)
+        ini.writeInteger(m_settingsName + "PANELS", kOperatorWidthKey, m_operatorWidth);
     for (int i = 1; i <= panelCount(); ++i) {
         const Panel& panel = m_panels[i - 1];
         const QString section = m_settingsName + "PANEL" + QString::number(i);

@@ -12,6 +12,9 @@ class QVBoxLayout;
 // The layout is kept in an INI file under sections named after the component (its object name
 // followed by "PANELS" and "PANEL1", "PANEL2", ...), so every page whose panel has the same name
 // shares them. The owner decides when the layout is loaded and saved.
+//
+// The operator may widen the tab beyond the widest open panel (its owner puts it beside a
+// splitter); that width is kept under its own key of the "PANELS" section.
 class ToolPanelTab : public QWidget {
     Q_OBJECT
 public:
@@ -26,6 +29,12 @@ public:
     void showAllPanels();
     QString panelName(int index) const;
     int panelOpenWidth(int index) const;
+    // The width the tab asks for: the operator's, or else that of its widest open panel; 0 when
+    // every panel is hidden.
+    int tabWidth() const;
+    // The operator's width; one narrower than the widest open panel counts as none.
+    void setOperatorWidth(int width);
+    QSize sizeHint() const override;
 
     void setSettingsFile(const QString& fileName) { m_settingsFile = fileName; }
     const QString& settingsFile() const { return m_settingsFile; }
@@ -46,9 +55,11 @@ private:
     };
     void updateWidth();
     int panelIndex(const QString& name) const;
+    int openPanelsWidth() const;
 
     QVBoxLayout* m_layout;
     std::vector<Panel> m_panels;
     QString m_settingsName;
     QString m_settingsFile;
+    int m_operatorWidth = 0;
 };

@@ -64,6 +64,50 @@ def description_of(node):
     return node.get_description()
 
 
+def attach(pid, timeout):
+    """The application of the given process on the accessibility bus, and the deadline of the
+    client's whole wait; exits when the application does not appear in time."""
+    Atspi.init()
+    deadline = time.monotonic() + timeout
+    app = find_application(pid, deadline)
+    if app is None:
+        print("no application with process %d on the accessibility bus" % pid)
+        sys.exit(1)
+    return app, deadline
+
+
+def listen_until(on_event, event_types, ready_path, deadline, done, period_ms=100):
+    """Listens for the given events until done() holds or the deadline passes; returns done().
+
+    The file ready_path appears a moment after the listener is registered: the program hears of
+    new listeners through the registry, and the caller starts what is to be heard only then.
+    """
+    listener = Atspi.EventListener.new(on_event)
+    for event_type in event_types:
+        listener.register(event_type)
+    loop = GLib.MainLoop()
+    started = time.monotonic()
+    state = {"ready": False, "done": False}
+
+    def poll():
+        if not state["ready"] and time.monotonic() - started > 1.0:
+            with open(ready_path, "w"):
+                pass
+            state["ready"] = True
+        if state["ready"] and done():
+            state["done"] = True
+        if state["done"] or time.monotonic() > deadline:
+            loop.quit()
+            return False
+        return True
+
+    GLib.timeout_add(period_ms, poll)
+    loop.run()
+    for event_type in event_types:
+        listener.deregister(event_type)
+    return state["done"]
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--pid", type=int, required=True)
@@ -75,12 +119,7 @@ def main():
     if len(expected) != len(LAMPS):
         raise SystemExit("--expect needs five texts")
 
-    Atspi.init()
-    deadline = time.monotonic() + args.timeout
-    app = find_application(args.pid, deadline)
-    if app is None:
-        print("no application with process %d on the accessibility bus" % args.pid)
-        return 1
+    app, deadline = attach(args.pid, args.timeout)
     print("application %r, process %d" % (app.get_name(), args.pid))
     elements = {}
     while time.monotonic() < deadline:
@@ -114,39 +153,15 @@ def main():
         elif event.type.startswith("object:property-change:accessible-value"):
             value_changes[name] += 1
 
-    listener = Atspi.EventListener.new(on_event)
-    listener.register("object:text-changed:insert")
-    listener.register("object:property-change:accessible-value")
-
-    loop = GLib.MainLoop()
-    state = {"ready": False, "done": False}
-    started = time.monotonic()
-
     def texts_now():
         return [text_of(lamp) for lamp in lamps]
 
-    def poll():
-        # The program hears of new listeners through the registry: give it a moment before
-        # the instrument starts, so that the first change is announced.
-        if not state["ready"] and time.monotonic() - started > 1.0:
-            with open(args.ready, "w"):
-                pass
-            state["ready"] = True
-        if state["ready"]:
-            announced = all(expected[i] in inserted[name] for i, name in enumerate(LAMPS))
-            if texts_now() == expected and announced:
-                state["done"] = True
-                loop.quit()
-                return False
-        if time.monotonic() > deadline:
-            loop.quit()
-            return False
-        return True
+    def all_shown_and_announced():
+        announced = all(expected[i] in inserted[name] for i, name in enumerate(LAMPS))
+        return texts_now() == expected and announced
 
-    GLib.timeout_add(100, poll)
-    loop.run()
-    listener.deregister("object:text-changed:insert")
-    listener.deregister("object:property-change:accessible-value")
+    listen_until(on_event, ["object:text-changed:insert", "object:property-change:accessible-value"],
+                 args.ready, deadline, all_shown_and_announced)
 
     after = texts_now()
     light_after = description_of(light)

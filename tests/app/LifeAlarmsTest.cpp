@@ -91,8 +91,13 @@ TEST_F(LifeAlarms, AFailingLampIsShownWithItsTimeAndAlarmsUntilTheLightIsClicked
         EXPECT_TRUE(page->lifeLabel(lamp)->text().startsWith("burning ")) << lamp;
         EXPECT_FALSE(page->ledBlock(lamp)->styleSheet().contains("rgb(230, 20, 20)")) << lamp;
     }
-    EXPECT_EQ(alarmText(), "Test Unit 1: " + LampStateText::failureAlarm(4, "A4", lamp));
+    // The alarm and the light both say how the alarm ends.
+    EXPECT_EQ(alarmText(), "Test Unit 1: " + LampStateText::failureAlarm(4, "A4", lamp) +
+                               " (click the red light to acknowledge)");
     EXPECT_FALSE(window->tabBar()->tabIcon(0).isNull());
+    EXPECT_TRUE(page->statusLight()->toolTip().contains("click the red light"))
+        << page->statusLight()->toolTip().toStdString();
+    EXPECT_EQ(page->statusLight()->accessibleDescription(), StatusLight::kAlarmToAcknowledge);
 
     // It stays while the lamp stays out, until the operator has seen it.
     QTest::qWait(600);
@@ -101,6 +106,8 @@ TEST_F(LifeAlarms, AFailingLampIsShownWithItsTimeAndAlarmsUntilTheLightIsClicked
     EXPECT_FALSE(page->statusLight()->alarm());
     EXPECT_TRUE(alarmText().isEmpty());
     EXPECT_TRUE(window->tabBar()->tabIcon(0).isNull());
+    EXPECT_FALSE(page->statusLight()->toolTip().contains("click"))
+        << page->statusLight()->toolTip().toStdString();
     QTest::qWait(600);
     EXPECT_FALSE(page->statusLight()->alarm()) << "an acknowledged failure does not come back";
 

@@ -6,8 +6,11 @@
 #include "session/TesterSession.h"
 #include "util/DateTime.h"
 #include "widgets/BandChart.h"
+#include "widgets/ElidedLabel.h"
+#include "widgets/HtmlStatusBar.h"
 #include "widgets/LedNumber.h"
 
+#include <QAccessible>
 #include <QLabel>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -111,6 +114,38 @@ TEST_F(PageLayout, TheLeftColumnNeverOverlapsAndScrollsWhenItDoesNotFit) {
         << "the column does not fit at the smallest size";
 }
 
+// A lamp out of sight is a lamp nobody watches: from 1024x600 up, every display with its serial
+// number box and its whole life text (a failed lamp's, the longest) is in view without scrolling.
+TEST_F(PageLayout, EveryLampIsInViewWithoutScrollingFrom1024x600Up) {
+    failEveryLamp(window->activeTester());
+    const QSize initial = window->size();
+    for (const QSize size : {QSize(1024, 600), initial, QSize(1024, 768), QSize(1280, 720), QSize(1280, 800),
+                             QSize(1366, 768), QSize(1600, 900), QSize(1920, 1080), QSize(2560, 1440)}) {
+        const std::string at = std::to_string(size.width()) + "x" + std::to_string(size.height());
+        TesterPage* page = layOut(size);
+        ASSERT_EQ(window->size(), size);
+        auto* scroll = page->findChild<QScrollArea*>("controlScroll");
+        QWidget* viewport = scroll->viewport();
+        EXPECT_FALSE(scroll->verticalScrollBar()->isVisible()) << at;
+        EXPECT_EQ(scroll->verticalScrollBar()->value(), 0) << at;
+        const QRect visible(viewport->mapTo(window.get(), QPoint(0, 0)), viewport->size());
+        EXPECT_TRUE(window->rect().contains(visible)) << at;
+        for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp) {
+            QLabel* life = page->lifeLabel(lamp);
+            for (QWidget* part :
+                 {static_cast<QWidget*>(page->ledBlock(lamp)), static_cast<QWidget*>(page->led(lamp)),
+                  static_cast<QWidget*>(page->serialNumberEdit(lamp)), static_cast<QWidget*>(life)}) {
+                const QRect shown(part->mapTo(viewport, QPoint(0, 0)), part->size());
+                EXPECT_TRUE(part->isVisible() && viewport->rect().contains(shown))
+                    << part->objectName().toStdString() << " at " << at;
+            }
+            EXPECT_LE(life->fontMetrics().horizontalAdvance(life->text()), life->contentsRect().width())
+                << "lamp " << lamp << "'s life text is cut at " << at;
+            EXPECT_GE(page->led(lamp)->digitHeight(), 16) << "lamp " << lamp << " at " << at;
+        }
+    }
+}
+
 TEST_F(PageLayout, DisplaysGrowWithTheWindow) {
     const int small = layOut(window->minimumSize())->led(1)->digitHeight();
     TesterPage* page = layOut({1600, 900});
@@ -132,4 +167,38 @@ TEST_F(PageLayout, AllFiveBandsHaveTheSameHeightAndTheTimeLabelsLieBelowThem) {
         EXPECT_GT(labels.height(), 20) << "room for the rotated hh:mm labels";
         EXPECT_FALSE(chart->timeAxis()->tickVectorLabels().isEmpty());
     }
+}
+
+// A long alarm line is shortened on screen instead of widening the window or running off its
+// edge; its tooltip and assistive technology, which reads the label as "Alarms", get it whole.
+// (That the change is announced is seen through the accessibility bus, which this platform
+// lacks: tests/accessibility.)
+TEST_F(PageLayout, ALongAlarmLineStaysInTheWindowAndIsReadWhole) {
+    layOut({1024, 600});
+    auto* label = window->statusBar()->findChild<QLabel*>("alarmText");
+    ASSERT_NE(label, nullptr);
+    const QString text = "server not answering: " + QString("the journal keeps every reading; ").repeated(8);
+    window->activeTester()->session().setAlarm(PageAlarms::Kind::ServerUnreachable, text);
+    QCoreApplication::processEvents();
+    const QString line = "Test Unit 1: " + text;
+    ASSERT_EQ(window->statusBar()->alarmText(), line);
+
+    EXPECT_EQ(window->size(), QSize(1024, 600));
+    EXPECT_TRUE(label->isVisible());
+    const QRect shown(label->mapTo(window.get(), QPoint(0, 0)), label->size());
+    EXPECT_TRUE(window->rect().contains(shown));
+    auto* elided = qobject_cast<ElidedLabel*>(label);
+    ASSERT_NE(elided, nullptr);
+    EXPECT_TRUE(elided->shownText().endsWith(QChar(0x2026))) << elided->shownText().toStdString();
+    EXPECT_TRUE(line.startsWith(elided->shownText().chopped(1)));
+    EXPECT_EQ(label->toolTip(), line);
+    QAccessibleInterface* alarms = QAccessible::queryAccessibleInterface(label);
+    ASSERT_NE(alarms, nullptr);
+    EXPECT_EQ(alarms->text(QAccessible::Name), "Alarms");
+    EXPECT_EQ(alarms->text(QAccessible::Description), line);
+
+    window->activeTester()->session().setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(label->isVisible());
+    EXPECT_EQ(alarms->text(QAccessible::Description), "");
 }

@@ -4,10 +4,12 @@
 #include "app/MainWindow.h"
 #include "app/TesterPage.h"
 #include "util/IniFile.h"
+#include "widgets/BandChart.h"
 #include "widgets/ToolPanelTab.h"
 
 #include <QAction>
 #include <QFile>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <gtest/gtest.h>
@@ -65,6 +67,52 @@ TEST_F(PanelLayout, WindowCloseWritesTheSharedSectionsAndTheNextShowRestoresThem
     EXPECT_TRUE(panelHidden(*window, 2));
     window->newTesterAction()->trigger();
     EXPECT_TRUE(panelHidden(*window, 3));
+}
+
+// The operator drags the edge between the chart and the side panel to read more of the grid; the
+// width is kept under a key of its own, so the panel sections keep their meaning (OPENWIDTH is the
+// panel's own width), and it comes back at the next start.
+TEST_F(PanelLayout, TheOperatorWidensTheSidePanelAndTheNextShowRestoresTheWidth) {
+    int widened = 0;
+    {
+        auto window = create();
+        window->resize(1280, 800);
+        show(*window);
+        TesterPage* page = window->activeTester();
+        ToolPanelTab* panel = page->sidePanel();
+        QSplitter* splitter = page->findChild<QSplitter*>();
+        ASSERT_NE(splitter, nullptr);
+        const int before = panel->width();
+        const int chartBefore = page->chart()->width();
+        EXPECT_EQ(before, 214);
+        QWidget* handle = splitter->handle(1);
+        const QPoint grip = handle->rect().center();
+        QTest::mousePress(handle, Qt::LeftButton, {}, grip);
+        QTest::mouseMove(handle, grip - QPoint(150, 0));
+        QTest::mouseRelease(handle, Qt::LeftButton, {}, grip - QPoint(150, 0));
+        widened = panel->width();
+        EXPECT_NEAR(widened, before + 150, 2);
+        EXPECT_NEAR(page->chart()->width(), chartBefore - 150, 2);
+        // The window's width goes to the chart, not to the panel.
+        window->resize(1400, 800);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(panel->width(), widened);
+        window->close();
+    }
+    const IniFile ini = config();
+    EXPECT_EQ(ini.readInteger("AdvToolPanelTab1PANELS", "TABWIDTH", -1), widened);
+    EXPECT_EQ(ini.readInteger("AdvToolPanelTab1PANEL1", "OPENWIDTH", -1), 210);
+    EXPECT_EQ(ini.readInteger("AdvToolPanelTab1PANEL1", "WIDTH", -1), 210);
+
+    auto window = create();
+    window->resize(1280, 800);
+    show(*window);
+    EXPECT_EQ(window->activeTester()->sidePanel()->width(), widened);
+    // Hidden and shown again, it keeps the operator's width.
+    window->activeTester()->sidePanel()->setPanelHidden(0, true);
+    window->activeTester()->sidePanel()->showAllPanels();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window->activeTester()->sidePanel()->width(), widened);
 }
 
 // COUNT is the file's claim: start-up reads the panel sections that are there and goes on.

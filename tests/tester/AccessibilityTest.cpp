@@ -74,6 +74,9 @@ TEST_F(PageAccessibility, TheStatusLightSaysWhetherItReceivesOrIsInAlarm) {
     EXPECT_EQ(description(light), "receiving");
     light->setAlarm(true);
     EXPECT_EQ(description(light), "alarm");
+    // Only a failed lamp's alarm ends with a click on the light.
+    light->setAlarm(true, true);
+    EXPECT_EQ(description(light), "alarm: click the light to acknowledge");
     light->setAlarm(false);
     light->setLit(false);
     EXPECT_EQ(description(light), "idle");

@@ -68,3 +68,65 @@ TEST(ArrivalInbox, EverythingPushedOnAnotherThreadIsTakenInOrder) {
         ASSERT_EQ(all[i].moment, i);
     }
 }
+
+// A taker that falls behind: what waits stays within the bound, and a carriage return stands for
+// each run of dropped chunks, so the halves of two lines are never joined into one.
+TEST(ArrivalInbox, AtItsBoundDropsWholeChunksCountsTheirLinesAndEndsTheLineBegunBefore) {
+    ArrivalInbox inbox(ArrivalInbox::Limits{20, 3});
+    inbox.push("0001,0002,0003,\r", 1.0); // 16 characters, 1 line end
+    inbox.push("0004,", 2.0);             // 21 in all: past 20
+    inbox.push("0005\r0006\r", 3.0);      // dropped too; a carriage return stands for both
+    ArrivalInbox::Backlog backlog = inbox.backlog();
+    EXPECT_EQ(backlog.chars, 17);
+    EXPECT_EQ(backlog.lineEnds, 2);
+    EXPECT_EQ(backlog.droppedLineEnds, 2);
+    ArrivalInbox::Taken taken = inbox.takeAll();
+    ASSERT_EQ(taken.arrivals.size(), 2u);
+    EXPECT_EQ(taken.arrivals[1].chars, "\r");
+    EXPECT_EQ(taken.arrivals[1].moment, 2.0) << "a line that lacked only its end keeps the time of it";
+
+    // Taken out of the inbox is not yet worked through: the bound still holds.
+    inbox.push("007\r", 4.0);
+    EXPECT_EQ(inbox.backlog().droppedLineEnds, 3);
+    inbox.worked(17, 2);
+    inbox.push("08\r", 5.0);
+    inbox.push("0009,0010,0011,0012\r", 6.0);
+    backlog = inbox.backlog();
+    EXPECT_EQ(backlog.chars, 4);
+    EXPECT_EQ(backlog.lineEnds, 2);
+    EXPECT_EQ(backlog.droppedLineEnds, 4);
+    taken = inbox.takeAll();
+    ASSERT_EQ(taken.arrivals.size(), 2u);
+    EXPECT_EQ(taken.arrivals[0].chars, "08\r");
+    EXPECT_EQ(taken.arrivals[1].chars, "\r") << "after a kept chunk a new drop is marked again";
+
+    inbox.clear();
+    EXPECT_EQ(inbox.backlog().chars, 0);
+    EXPECT_EQ(inbox.backlog().droppedLineEnds, 0);
+}
+
+// The window's thread always behind: the buffer lets go of what was taken while characters still
+// wait, and every character keeps its order and stamp.
+TEST(StampedBuffer, ATakerAlwaysBehindGetsEveryCharacterInOrderWithItsStamp) {
+    StampedBuffer buffer;
+    EXPECT_EQ(buffer.oldestWaitingArrival(), 0);
+    int next = 0;
+    for (int round = 0; round < 400; ++round) {
+        QByteArray chunk;
+        for (int i = 0; i < 1000; ++i)
+            chunk.append(char('A' + (round * 1000 + i) % 26));
+        chunk[999] = '\r';
+        buffer.append(chunk, round);
+        EXPECT_EQ(buffer.oldestWaitingArrival(), next / 1000) << round;
+        for (int i = 0; i < 900; ++i, ++next) {
+            const char expected = next % 1000 == 999 ? '\r' : char('A' + next % 26);
+            ASSERT_EQ(buffer.take(), expected) << next;
+            ASSERT_EQ(buffer.lastArrival(), next / 1000) << next;
+        }
+    }
+    EXPECT_EQ(buffer.waiting(), 400 * 100);
+    const StampedBuffer::Taken taken = buffer.takeTakenCount();
+    EXPECT_EQ(taken.chars, 400 * 900);
+    EXPECT_EQ(taken.lineEnds, 360) << "the line ends among the characters taken";
+    EXPECT_EQ(buffer.takeTakenCount().chars, 0);
+}

@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 #include <gtest/gtest.h>
+#include <thread>
 
 namespace {
 
@@ -20,7 +21,11 @@ class CountingRecorder final : public ReadingRecorder {
 public:
     long rows = 0;
     double lastTime = 0;
+    // A data file on a disk that commits slowly.
+    std::chrono::microseconds delay{0};
     void appendReading(double time, const std::array<QString, 5>&) override {
+        if (delay.count() > 0)
+            std::this_thread::sleep_for(delay);
         ++rows;
         lastTime = time;
     }
@@ -68,7 +73,9 @@ TEST_F(PtyReading, LinesFromTheInstrumentReachTheDisplaysAndTheLight) {
 }
 
 TEST_F(PtyReading, EveryRecordableLineOfAFaultyStreamIsRecordedAndNothingElse) {
-    Simulator sim(LAMPSIM_PATH, {"--rate", "0", "--count", "3000", "--paused", "--faults",
+    // Far faster than the instrument, yet within what the page takes: a flood beyond it is dropped
+    // by design (below).
+    Simulator sim(LAMPSIM_PATH, {"--rate", "1000", "--count", "3000", "--paused", "--faults",
                                  "short,long,nonhex,extra,garbage,burst", "--fault-every", "3"});
     ASSERT_FALSE(sim.ptyPath().isEmpty());
     attach(sim.ptyPath());
@@ -133,4 +140,47 @@ TEST_F(PtyReading, ABacklogIsWorkedOffBetweenOtherWorkOfTheWindow) {
     EXPECT_EQ(recorder.rows, 100);
     EXPECT_GE(rowsWhenOtherWorkRan, 0);
     EXPECT_LT(rowsWhenOtherWorkRan, 20);
+}
+
+// The page is far behind when Stop is pressed: the lines that had come by then are still recorded.
+TEST_F(PtyReading, EveryLineThatArrivedBeforeStopIsRecorded) {
+    Simulator sim(LAMPSIM_PATH,
+                  {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "1500", "--paused"});
+    recorder.delay = std::chrono::milliseconds(2);
+    attach(sim.ptyPath());
+    startRun();
+    sim.toggle();
+    ASSERT_TRUE(sim.waitForEnd(20000));
+    ASSERT_LT(recorder.rows, 1500) << "the page kept up: nothing is left for Stop to show";
+    session->stopRun();
+    EXPECT_EQ(recorder.rows, 1500);
+}
+
+// Lines come far faster than the data file takes them: what waits stays within the bound, what
+// could not be kept is counted, the alarm says so, and what was kept is recorded by Stop.
+TEST_F(PtyReading, AFloodBeyondWhatThePageCanTakeWaitsWithinTheBoundAndIsCounted) {
+    Simulator sim(LAMPSIM_PATH,
+                  {"--line", "0834,0000,ABCD,0abc,1000", "--rate", "0", "--count", "20000", "--paused"});
+    recorder.delay = std::chrono::milliseconds(1);
+    clock.nowDays = 46000;
+    attach(sim.ptyPath());
+    startRun();
+    sim.toggle();
+    ASSERT_TRUE(sim.waitForEnd(60000));
+    const ArrivalInbox::Backlog backlog = session->port()->backlog();
+    EXPECT_LE(backlog.lineEnds, ArrivalInbox::kLimits.lineEnds + 1);
+    EXPECT_LE(backlog.chars, ArrivalInbox::kLimits.chars + 1);
+    EXPECT_GT(backlog.droppedLineEnds, 0);
+
+    clock.nowDays = 46000 + 5.0 / 86400;
+    session->checkLife();
+    const QString alarm = session->alarms().text(PageAlarms::Kind::FallingBehind);
+    EXPECT_TRUE(alarm.startsWith("falling behind: ") && alarm.contains(" lines waiting, ") &&
+                alarm.endsWith(" lines dropped"))
+        << alarm.toStdString();
+
+    session->stopRun();
+    EXPECT_EQ(session->port()->backlog().lineEnds, 0) << "Stop leaves nothing waiting";
+    EXPECT_GT(recorder.rows, ArrivalInbox::kLimits.lineEnds / 2);
+    EXPECT_LE(recorder.rows + session->port()->backlog().droppedLineEnds, 20000 + 100);
 }
