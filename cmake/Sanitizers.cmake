@@ -21,3 +21,9 @@ if(KANDELO_SANITIZE STREQUAL "address,undefined")
     # Undefined behaviour fails the test that meets it, even when run without UBSAN_OPTIONS.
     add_compile_options(-fno-sanitize-recover=undefined)
 endif()
+if(KANDELO_SANITIZE STREQUAL "thread")
+    # Every program and test starts its children past ThreadSanitizer's clone (see the file).
+    add_library(kandelo_vfork_clone OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkClone.cpp)
+    target_link_libraries(kandelo_vfork_clone PUBLIC ${CMAKE_DL_LIBS})
+    link_libraries(kandelo_vfork_clone)
+endif()
