@@ -4,6 +4,7 @@
 #include "util/Clock.h"
 #include "util/DeviceAccess.h"
 #include "util/KandeloError.h"
+#include "util/SanitizerHandOver.h"
 
 #include <QThread>
 #include <pthread.h>
@@ -65,7 +66,7 @@ void SerialPort::startReader() {
 }
 
 void SerialPort::onReader(const std::function<void()>& call) {
-    QMetaObject::invokeMethod(m_reader, call, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(m_reader, handOver(call), Qt::BlockingQueuedConnection);
 }
 
 void SerialPort::open() {

@@ -1,5 +1,7 @@
 #include "session/ServerJournals.h"
 
+#include "util/SanitizerHandOver.h"
+
 #include <QDir>
 #include <QFileInfo>
 
@@ -29,12 +31,13 @@ ServerJournals::Entry& ServerJournals::entryFor(const QString& dataFile) {
     // The workers report from their own thread; the reports are handed to this object's thread.
     // The destructor ends every worker first, so this outlives every report posted.
     auto reportStatus = [this, dataFile](const RecorderStatus& status) {
-        QMetaObject::invokeMethod(
-            this, [this, dataFile, status] { onStatus(dataFile, status); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, handOver([this, dataFile, status] { onStatus(dataFile, status); }),
+                                  Qt::QueuedConnection);
     };
     auto reportRows = [this, dataFile](const std::vector<SignalRow>& rows) {
-        QMetaObject::invokeMethod(
-            this, [this, dataFile, rows] { emit rowsWritten(dataFile, rows); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this,
+                                  handOver([this, dataFile, rows] { emit rowsWritten(dataFile, rows); }),
+                                  Qt::QueuedConnection);
     };
     try {
         entry.recorder = std::make_unique<JournalingRecorder>(

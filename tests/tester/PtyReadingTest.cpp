@@ -137,7 +137,8 @@ TEST_F(PtyReading, ABacklogIsWorkedOffBetweenOtherWorkOfTheWindow) {
     QMetaObject::invokeMethod(
         &other, [&] { rowsWhenOtherWorkRan = recorder.rows; }, Qt::QueuedConnection);
     ASSERT_TRUE(sim.waitForEnd(20000));
-    EXPECT_EQ(recorder.rows, 100);
+    // The simulator may end before the page has worked off the last few turns (a slow build).
+    EXPECT_TRUE(waitUntil([&] { return recorder.rows == 100; }, 5000)) << recorder.rows << " rows";
     EXPECT_GE(rowsWhenOtherWorkRan, 0);
     EXPECT_LT(rowsWhenOtherWorkRan, 20);
 }

@@ -1,5 +1,7 @@
 #include "util/WorkerThread.h"
 
+#include "util/SanitizerHandOver.h"
+
 #include <QCoreApplication>
 #include <QThread>
 #include <atomic>
@@ -125,8 +127,8 @@ TEST(WorkerThread, AnEventLoopServesItsObjectsUntilStopped) {
         loopEnded = true;
     });
     QThread* servedOn = nullptr;
-    QMetaObject::invokeMethod(
-        onWorker, [&] { servedOn = QThread::currentThread(); }, Qt::BlockingQueuedConnection);
+    QMetaObject::invokeMethod(onWorker, handOver([&] { servedOn = QThread::currentThread(); }),
+                              Qt::BlockingQueuedConnection);
     EXPECT_EQ(servedOn, worker.thread());
     worker.stop();
     EXPECT_TRUE(loopEnded);
