@@ -58,6 +58,7 @@ void BackgroundJob::start(Work work, Weight weight) {
                 state->failure = std::current_exception();
             }
             state->progress->followCancel(nullptr);
+            state->ended.store(true, std::memory_order_release);
         }));
 }
 
@@ -65,14 +66,23 @@ void BackgroundJob::cancel() {
     m_watcher.future().cancel();
 }
 
+const BackgroundJob::State& BackgroundJob::endedState() const {
+    // A job cancelled before its work began never ran it and never sets the flag: nothing was
+    // written then.
+    (void)m_state->ended.load(std::memory_order_acquire);
+    return *m_state;
+}
+
 BackgroundJob::Outcome BackgroundJob::outcome() const {
-    if (m_state->failure)
+    const State& state = endedState();
+    if (state.failure)
         return Outcome::Failed;
     // A job cancelled before its work began never ran it: that is cancelled too.
-    return m_state->completed ? Outcome::Completed : Outcome::Cancelled;
+    return state.completed ? Outcome::Completed : Outcome::Cancelled;
 }
 
 void BackgroundJob::rethrowFailure() const {
-    if (m_state->failure)
-        std::rethrow_exception(m_state->failure);
+    const State& state = endedState();
+    if (state.failure)
+        std::rethrow_exception(state.failure);
 }

@@ -4,6 +4,7 @@
 
 #include <QFutureWatcher>
 #include <QObject>
+#include <atomic>
 #include <exception>
 #include <functional>
 #include <memory>
@@ -51,7 +52,12 @@ private:
         std::unique_ptr<WorkProgress> progress = std::make_unique<WorkProgress>();
         std::exception_ptr failure;
         bool completed = false;
+        // Set last by the work's thread; the owner reads the outcome only after seeing it. The
+        // future's own hand-over orders this too, but through locks that checking tools cannot see.
+        std::atomic<bool> ended = false;
     };
+    // The work's state once it has ended, as the work's thread left it.
+    const State& endedState() const;
 
     QThreadPool& m_pool;
     std::shared_ptr<State> m_state = std::make_shared<State>();
