@@ -6,6 +6,7 @@
 #include "session/ChartReadings.h"
 #include "session/DiskRoomWatch.h"
 #include "session/PageAlarms.h"
+#include "session/TesterEvent.h"
 
 #include <QObject>
 #include <QString>
@@ -189,6 +190,8 @@ signals:
     void fileChanged(const QString& displayName);
     // Something failed where nobody called: the front end shows it.
     void failed(const QString& message);
+    // Something happened that people away from the screen may need to hear of.
+    void eventRaised(const TesterEvent& event);
 
 private:
     void processReadingSteps(const QString& line, double time);
