@@ -13,6 +13,7 @@
 #include "session/ReadingCache.h"
 #include "session/TableReadingRecorder.h"
 #include "util/Clock.h"
+#include "util/DateTime.h"
 #include "util/KandeloError.h"
 #include "util/StringHelpers.h"
 
@@ -65,9 +66,11 @@ TesterSession::~TesterSession() = default;
 QStringList TesterSession::attachFile(const QString& path, const DbCredentials& credentials,
                                       bool createTables) {
     detachFile();
-    // What the session said of the server of its earlier file is no longer its concern.
-    setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
-    setAlarm(PageAlarms::Kind::ReadingsRejected, QString());
+    // What the session said of the server of its earlier file is no longer its concern: nor is
+    // it news that the server came back.
+    const bool serverAlarmCleared = m_alarms.clear(PageAlarms::Kind::ServerUnreachable);
+    if (m_alarms.clear(PageAlarms::Kind::ReadingsRejected) || serverAlarmCleared)
+        showAlarms();
     m_connection->setDatabase(path);
     m_connection->setCredentials(credentials);
     // Start waits for the file's tables to be checked, also when attaching fails half-way.
@@ -158,6 +161,7 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     undo.dismiss();
     unclaim.dismiss();
     beginRecording();
+    raiseEvent(TesterEvent::Kind::RunStarted, "run started");
 }
 
 void TesterSession::requireStorableSerialNumbers() const {
@@ -235,6 +239,7 @@ void TesterSession::stopRun() {
     if (m_alarms.clear(PageAlarms::Kind::DiskLow))
         showAlarms();
     emit runStateChanged(false);
+    raiseEvent(TesterEvent::Kind::RunStopped, "run stopped");
 }
 
 void TesterSession::endQuietly() {
@@ -381,8 +386,11 @@ void TesterSession::recordReading(double time, const std::array<QString, kLamps>
     } catch (const std::exception& error) {
         ++m_readingsNotRecorded;
         m_recordingWatch.rowFailed(errorMessage(error));
+        const bool wasAlarming = m_alarms.isActive(PageAlarms::Kind::RecordingFailed);
         if (m_recordingWatch.updateAlarms(m_alarms))
             showAlarms();
+        if (!wasAlarming && m_alarms.isActive(PageAlarms::Kind::RecordingFailed))
+            raiseEvent(TesterEvent::Kind::RowsNotRecorded, m_alarms.text(PageAlarms::Kind::RecordingFailed));
         throw;
     }
     ++m_readingsRecorded;
@@ -442,6 +450,7 @@ void TesterSession::announceFailures() {
         m_failureSeen[lamp - 1] = true;
         m_failureAlarms.append(LampStateText::failureAlarm(lamp, serialNumber(lamp), life));
         added = true;
+        raiseEvent(TesterEvent::Kind::LampFailed, m_failureAlarms.last(), lamp);
     }
     if (added && m_alarms.raise(PageAlarms::Kind::LampFailed, m_failureAlarms.join("; ")))
         showAlarms();
@@ -462,25 +471,37 @@ void TesterSession::checkSilence() {
     }
     const bool silent = m_running && now > m_lastLineTicks &&
                         static_cast<double>(now - m_lastLineTicks) > m_lifeSettings.silence * 1000.0;
+    const bool wasSilent = m_alarms.isActive(PageAlarms::Kind::InstrumentSilent);
     const bool changed = silent ? m_alarms.raise(PageAlarms::Kind::InstrumentSilent,
                                                  LampStateText::silenceAlarm(m_lifeSettings.silence))
                                 : m_alarms.clear(PageAlarms::Kind::InstrumentSilent);
     if (changed)
         showAlarms();
+    if (silent && !wasSilent)
+        raiseEvent(TesterEvent::Kind::InstrumentSilent, m_alarms.text(PageAlarms::Kind::InstrumentSilent));
+    // A run that stops while the instrument is silent clears the alarm, but the instrument is not back.
+    else if (!silent && wasSilent && m_running)
+        raiseEvent(TesterEvent::Kind::InstrumentBack, "instrument sends again");
 }
 
 void TesterSession::checkBacklog() {
     const double oldest = m_port->oldestWaitingArrival();
     const double waitedSeconds = oldest > 0 ? (m_clock.now() - oldest) * 86400.0 : 0;
     const ArrivalInbox::Backlog backlog = m_port->backlog();
+    const bool wasBehind = m_alarms.isActive(PageAlarms::Kind::FallingBehind);
     if (m_backlogWatch.updateAlarms(m_alarms, backlog.lineEnds, waitedSeconds, backlog.droppedLineEnds))
         showAlarms();
+    if (!wasBehind && m_alarms.isActive(PageAlarms::Kind::FallingBehind))
+        raiseEvent(TesterEvent::Kind::FallingBehind, m_alarms.text(PageAlarms::Kind::FallingBehind));
 }
 
 void TesterSession::checkDiskRoom() {
     const quint64 now = m_clock.tickCount();
+    const bool wasLow = m_alarms.isActive(PageAlarms::Kind::DiskLow);
     if (m_running && m_diskRoomWatch.due(now) && m_diskRoomWatch.update(m_alarms, now, growingFiles()))
         showAlarms();
+    if (!wasLow && m_alarms.isActive(PageAlarms::Kind::DiskLow))
+        raiseEvent(TesterEvent::Kind::DiskLow, m_alarms.text(PageAlarms::Kind::DiskLow));
 }
 
 std::vector<GrowingFile> TesterSession::growingFiles() const {
@@ -497,8 +518,30 @@ std::vector<GrowingFile> TesterSession::growingFiles() const {
 }
 
 void TesterSession::setAlarm(PageAlarms::Kind kind, const QString& text) {
+    const bool wasActive = m_alarms.isActive(kind);
     if (text.isEmpty() ? m_alarms.clear(kind) : m_alarms.raise(kind, text))
         showAlarms();
+    const bool raised = !wasActive && !text.isEmpty();
+    if (kind == PageAlarms::Kind::ServerUnreachable && raised)
+        raiseEvent(TesterEvent::Kind::ServerUnreachable, text);
+    else if (kind == PageAlarms::Kind::ServerUnreachable && wasActive && text.isEmpty())
+        raiseEvent(TesterEvent::Kind::ServerBack, "server reachable again");
+    else if (kind == PageAlarms::Kind::ReadingsRejected && raised)
+        raiseEvent(TesterEvent::Kind::RowsNotRecorded, text);
+}
+
+void TesterSession::raiseEvent(TesterEvent::Kind kind, const QString& text, std::optional<int> lamp) {
+    TesterEvent event;
+    event.kind = kind;
+    event.text = text;
+    event.time = DateTime::toQDateTime(m_clock.now());
+    if (lamp) {
+        const LampLife life = m_lifeTracker.lamp(*lamp);
+        event.lamp = lamp;
+        event.serialNumber = serialNumber(*lamp);
+        event.burnHours = life.lifeSeconds.value_or(life.burnSeconds) / 3600.0;
+    }
+    emit eventRaised(event);
 }
 
 void TesterSession::showAlarms() {
