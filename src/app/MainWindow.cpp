@@ -142,6 +142,8 @@ void MainWindow::buildMenus() {
     m_newTesterAction =
         action(m_toolsMenu, "newTesterAction", "Add New Tester", QString(), &MainWindow::addTester);
     m_lifeAction = action(m_toolsMenu, "lifeAction", "Lamp Life...", QString(), &MainWindow::showLampLife);
+    m_notificationsAction = action(m_toolsMenu, "notificationsAction", "Notifications...", QString(),
+                                   &MainWindow::showNotifications);
 
     m_helpMenu = menuBar()->addMenu("&Help");
     m_helpMenu->setObjectName("helpMenu");
@@ -191,6 +193,7 @@ void MainWindow::startUp(const QStringList& parameters) {
         docs.mkpath("XLS");
     }
     createPortServices();
+    startNotifier();
     setUpLab();
     m_longCommand = std::make_unique<LongCommand>(this, m_lab->jobPool(), m_prompts);
     connect(m_longCommand.get(), &LongCommand::ended, this, &MainWindow::updateCommandStates);
@@ -264,6 +267,7 @@ void MainWindow::addTesterPage() {
             [this, page] { guarded(m_prompts, [&] { toggleRun(page); }); });
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);
     connect(&session, &TesterSession::runStateChanged, this, &MainWindow::updateCommandStates);
+    notifyEvents(n, session);
     page->sidePanel()->setSettingsFile(configFileName());
     if (m_shown)
         page->sidePanel()->loadLayout();

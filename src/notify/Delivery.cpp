@@ -78,7 +78,7 @@ DeliveryResult deliverByMail(const NotifySettings& settings, const Notification&
     curl_slist_free_all(recipients);
     password.fill('\0');
     if (sent)
-        return {true, QString("delivered to %1").arg(addressShown(settings.smtpUrl))};
+        return {true, QString("%1 accepted it").arg(addressShown(settings.smtpUrl))};
     return {false, QString("%1: %2").arg(addressShown(settings.smtpUrl), transfer.error())};
 }
 
@@ -100,7 +100,7 @@ DeliveryResult deliverByWebhook(const NotifySettings& settings, const Notificati
         return {false, QString("%1: %2").arg(where, transfer.error())};
     const long status = transfer.responseCode();
     if (status >= 200 && status < 300)
-        return {true, QString("delivered to %1 (HTTP %2)").arg(where).arg(status)};
+        return {true, QString("%1 answered HTTP %2").arg(where).arg(status)};
     const QString answer = QString::fromUtf8(transfer.received()).simplified().left(200);
     return {false, QString("%1 answered HTTP %2%3").arg(where).arg(status).arg(answer.isEmpty() ? "" : ": " + answer)};
 }
@@ -128,7 +128,7 @@ DeliveryResult deliverByCommand(const NotifySettings& settings, const Notificati
     }
     const QString output = QString::fromLocal8Bit(process.readAll()).simplified().left(200);
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)
-        return {true, QString("%1 ran").arg(words.first())};
+        return {true, QString("%1 ran and ended with exit code 0").arg(words.first())};
     return {false, QString("%1 ended with exit code %2%3")
                        .arg(words.first())
                        .arg(process.exitCode())

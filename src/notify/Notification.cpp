@@ -119,7 +119,10 @@ QByteArray Notification::mail(const QString& from, const QStringList& to) const 
     message += "Content-Type: text/plain; charset=UTF-8\r\n";
     message += "Content-Transfer-Encoding: 8bit\r\n";
     message += "\r\n";
-    for (const QString& line : body.join("\n").split('\n'))
+    // Mail lines end in CRLF, also those of a text that brought line breaks of its own.
+    QString text = body.join("\n");
+    text.replace("\r\n", "\n").replace('\r', '\n');
+    for (const QString& line : text.split('\n'))
         message += line.toUtf8() + "\r\n";
     return message;
 }

@@ -1,6 +1,7 @@
 #include "notify/Notifier.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QTimer>
@@ -44,6 +45,10 @@ Notifier::Notifier(NotifySettings settings, const QString& outboxPath, RetrySche
 
 Notifier::~Notifier() {
     m_worker.stop();
+    // What was queued and not yet tried goes out at the next start.
+    const std::lock_guard lock(m_mutex);
+    if (!m_outbox.isEmpty() || QFileInfo::exists(m_outbox.path()))
+        m_outbox.save();
 }
 
 QString Notifier::outboxPathFor(const QString& configFile) {
