@@ -16,9 +16,7 @@ void MainWindow::startNotifier() {
                                             Notifier::outboxPathFor(configFileName()));
     m_notifier->setDesktopSink([](const Notification& notification) { DesktopNotice::show(notification); });
     // Said once each, in the status bar: recording goes on whatever becomes of a message.
-    const auto say = [this](const QString& message) {
-        m_statusBar->setPanelText(message.toHtmlEscaped());
-    };
+    const auto say = [this](const QString& message) { m_statusBar->setPanelText(message.toHtmlEscaped()); };
     connect(m_notifier.get(), &Notifier::deliveryFailed, this, say);
     connect(m_notifier.get(), &Notifier::deliveryRestored, this, say);
     QStringList problems = m_notifier->settings().problems;

@@ -23,6 +23,11 @@ Notification testNotification(NotifyChannel channel) {
     return notification;
 }
 
+void showResult(QLabel* label, const DeliveryResult& result) {
+    label->setText((result.delivered ? "Delivered: " : "Not delivered: ") + result.answer);
+    label->setAccessibleDescription(label->text());
+}
+
 } // namespace
 
 NotificationsDialog::NotificationsDialog(const NotifySettings& settings, QWidget* parent)
@@ -90,19 +95,17 @@ void NotificationsDialog::sendTest(NotifyChannel channel) {
     const Notification notification = testNotification(channel);
     if (channel == NotifyChannel::Desktop) {
         const DeliveryResult answer = DesktopNotice::showAndWait(notification);
-        result->setText((answer.delivered ? "Delivered: " : "Not delivered: ") + answer.answer);
+        showResult(result, answer);
         button->setEnabled(true);
         return;
     }
     // A server that does not answer keeps the dialog usable: the try runs on a thread of its own.
     auto* watcher = new QFutureWatcher<DeliveryResult>(this);
     connect(watcher, &QFutureWatcher<DeliveryResult>::finished, this, [watcher, button, result] {
-        const DeliveryResult answer = watcher->result();
-        result->setText((answer.delivered ? "Delivered: " : "Not delivered: ") + answer.answer);
+        showResult(result, watcher->result());
         button->setEnabled(true);
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([settings = m_settings, channel, notification] {
-        return deliver(settings, channel, notification);
-    }));
+    watcher->setFuture(QtConcurrent::run(
+        [settings = m_settings, channel, notification] { return deliver(settings, channel, notification); }));
 }

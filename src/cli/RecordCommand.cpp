@@ -125,10 +125,10 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         console.print("[Notify] " + problem);
     if (!notifier.outboxProblem().isEmpty())
         console.print(notifier.outboxProblem());
-    QObject::connect(&notifier, &Notifier::deliveryFailed, [&](const QString& message) {
-        console.print(QString("ALARM ") + message);
-    });
-    QObject::connect(&notifier, &Notifier::deliveryRestored, [&](const QString& message) { console.print(message); });
+    QObject::connect(&notifier, &Notifier::deliveryFailed,
+                     [&](const QString& message) { console.print(QString("ALARM ") + message); });
+    QObject::connect(&notifier, &Notifier::deliveryRestored,
+                     [&](const QString& message) { console.print(message); });
     if (recorder->waitingAtStart() > 0)
         console.print(QString("%1 readings of an earlier run wait in the journal and are written first")
                           .arg(recorder->waitingAtStart()));
@@ -156,7 +156,8 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         // The session's alarms of the server are what the notifications hear of.
         const RecorderStatus status = recorder->status();
         session.setAlarm(PageAlarms::Kind::ServerUnreachable,
-                         ServerJournals::alarmText(status, session.alarms().isActive(PageAlarms::Kind::ServerUnreachable)));
+                         ServerJournals::alarmText(
+                             status, session.alarms().isActive(PageAlarms::Kind::ServerUnreachable)));
         session.setAlarm(PageAlarms::Kind::ReadingsRejected, status.rejectedNotice());
         if (session.port()->isOpen() || !portMap.isPortPresent(parsed.port))
             return;

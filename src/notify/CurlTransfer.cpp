@@ -19,7 +19,7 @@ void initialiseOnce() {
 
 } // namespace
 
-CurlTransfer::CurlTransfer() {
+CurlTransfer::CurlTransfer(std::stop_token stop) : m_stop(std::move(stop)) {
     initialiseOnce();
     m_curl = curl_easy_init();
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
@@ -29,6 +29,14 @@ CurlTransfer::CurlTransfer() {
     curl_easy_setopt(m_curl, CURLOPT_TIMEOUT, kTransferTimeoutSeconds);
     curl_easy_setopt(m_curl, CURLOPT_WRITEFUNCTION, &CurlTransfer::keepReceived);
     curl_easy_setopt(m_curl, CURLOPT_WRITEDATA, this);
+    // Looked at about once a second also while nothing moves, so a closing program waits no longer.
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFOFUNCTION, &CurlTransfer::progress);
+    curl_easy_setopt(m_curl, CURLOPT_XFERINFODATA, this);
+    curl_easy_setopt(m_curl, CURLOPT_NOPROGRESS, 0L);
+}
+
+int CurlTransfer::progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t) {
+    return static_cast<CurlTransfer*>(self)->m_stop.stop_requested() ? 1 : 0;
 }
 
 CurlTransfer::~CurlTransfer() {

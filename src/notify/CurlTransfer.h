@@ -3,12 +3,14 @@
 #include <QByteArray>
 #include <QString>
 #include <curl/curl.h>
+#include <stop_token>
 
 // One transfer through libcurl: the handle, its error text, and what the receiver sent back.
 // Set the options on handle(), then run().
 class CurlTransfer {
 public:
-    CurlTransfer();
+    // stop ends the transfer early when a stop is requested.
+    explicit CurlTransfer(std::stop_token stop = {});
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -25,7 +27,9 @@ public:
 private:
     static size_t readBody(char* buffer, size_t size, size_t count, void* self);
     static size_t keepReceived(char* data, size_t size, size_t count, void* self);
+    static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
+    std::stop_token m_stop;
     CURL* m_curl;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QString m_error;

@@ -2,6 +2,7 @@
 
 #include "notify/CurlTransfer.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QJsonDocument>
 #include <QProcess>
@@ -12,6 +13,8 @@ namespace {
 
 // A command that runs longer than this is ended, and its message tried again later.
 constexpr int kCommandTimeoutMs = 60 * 1000;
+// How often a running command looks whether the program is closing.
+constexpr int kStopLookMs = 100;
 
 // The password's file as the operator keeps it, read at each send so a changed password needs no
 // restart; the password itself goes nowhere but to the mail server.
@@ -29,22 +32,24 @@ std::optional<QByteArray> readPassword(const QString& path, QString* problem) {
 
 } // namespace
 
-DeliveryResult deliver(const NotifySettings& settings, NotifyChannel channel, const Notification& notification) {
+DeliveryResult deliver(const NotifySettings& settings, NotifyChannel channel,
+                       const Notification& notification, std::stop_token stop) {
     switch (channel) {
     case NotifyChannel::Mail:
-        return deliverByMail(settings, notification);
+        return deliverByMail(settings, notification, stop);
     case NotifyChannel::Webhook:
-        return deliverByWebhook(settings, notification);
+        return deliverByWebhook(settings, notification, stop);
     case NotifyChannel::Command:
-        return deliverByCommand(settings, notification);
+        return deliverByCommand(settings, notification, stop);
     case NotifyChannel::Desktop:
         break;
     }
     return {false, "the desktop notification is the window's own"};
 }
 
-DeliveryResult deliverByMail(const NotifySettings& settings, const Notification& notification) {
-    CurlTransfer transfer;
+DeliveryResult deliverByMail(const NotifySettings& settings, const Notification& notification,
+                             std::stop_token stop) {
+    CurlTransfer transfer(stop);
     CURL* curl = transfer.handle();
     const QByteArray url = settings.smtpUrl.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -82,8 +87,9 @@ DeliveryResult deliverByMail(const NotifySettings& settings, const Notification&
     return {false, QString("%1: %2").arg(addressShown(settings.smtpUrl), transfer.error())};
 }
 
-DeliveryResult deliverByWebhook(const NotifySettings& settings, const Notification& notification) {
-    CurlTransfer transfer;
+DeliveryResult deliverByWebhook(const NotifySettings& settings, const Notification& notification,
+                                std::stop_token stop) {
+    CurlTransfer transfer(stop);
     CURL* curl = transfer.handle();
     const QByteArray url = settings.webhookUrl.toUtf8();
     curl_easy_setopt(curl, CURLOPT_URL, url.constData());
@@ -102,10 +108,13 @@ DeliveryResult deliverByWebhook(const NotifySettings& settings, const Notificati
     if (status >= 200 && status < 300)
         return {true, QString("%1 answered HTTP %2").arg(where).arg(status)};
     const QString answer = QString::fromUtf8(transfer.received()).simplified().left(200);
-    return {false, QString("%1 answered HTTP %2%3").arg(where).arg(status).arg(answer.isEmpty() ? "" : ": " + answer)};
+    return {
+        false,
+        QString("%1 answered HTTP %2%3").arg(where).arg(status).arg(answer.isEmpty() ? "" : ": " + answer)};
 }
 
-DeliveryResult deliverByCommand(const NotifySettings& settings, const Notification& notification) {
+DeliveryResult deliverByCommand(const NotifySettings& settings, const Notification& notification,
+                                std::stop_token stop) {
     // The operator's own command line, split as a shell would but run without one; the event's
     // fields reach the program only through its environment.
     const QStringList words = QProcess::splitCommand(settings.command);
@@ -121,10 +130,16 @@ DeliveryResult deliverByCommand(const NotifySettings& settings, const Notificati
     process.start(words.first(), words.mid(1));
     if (!process.waitForStarted())
         return {false, QString("%1 cannot be run: %2").arg(words.first(), process.errorString())};
-    if (!process.waitForFinished(kCommandTimeoutMs)) {
+    QDeadlineTimer deadline(kCommandTimeoutMs);
+    while (!process.waitForFinished(kStopLookMs)) {
+        if (!deadline.hasExpired() && !stop.stop_requested())
+            continue;
         process.kill();
         process.waitForFinished();
-        return {false, QString("%1 did not end within %2 s").arg(words.first()).arg(kCommandTimeoutMs / 1000)};
+        if (stop.stop_requested())
+            return {false, "the program closed before the command ended"};
+        return {false,
+                QString("%1 did not end within %2 s").arg(words.first()).arg(kCommandTimeoutMs / 1000)};
     }
     const QString output = QString::fromLocal8Bit(process.readAll()).simplified().left(200);
     if (process.exitStatus() == QProcess::NormalExit && process.exitCode() == 0)

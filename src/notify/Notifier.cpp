@@ -29,10 +29,11 @@ qint64 monotonicNow() {
 
 Notifier::Notifier(NotifySettings settings, const QString& outboxPath, RetrySchedule schedule,
                    qint64 throttleMs, QObject* parent)
-    : QObject(parent), m_settings(std::move(settings)), m_throttle(throttleMs), m_outbox(outboxPath, schedule),
-      m_worker("notify") {
+    : QObject(parent), m_settings(std::move(settings)), m_throttle(throttleMs),
+      m_outbox(outboxPath, schedule), m_worker("notify") {
     m_flushTimer = new QTimer(this);
-    m_flushTimer->setInterval(static_cast<int>(std::min<qint64>(kFlushIntervalMs, std::max<qint64>(throttleMs / 4, 50))));
+    m_flushTimer->setInterval(
+        static_cast<int>(std::min<qint64>(kFlushIntervalMs, std::max<qint64>(throttleMs / 4, 50))));
     connect(m_flushTimer, &QTimer::timeout, this, &Notifier::flushHeldBack);
     // What an earlier run could not deliver goes out with this one's, by the channels still set.
     m_outboxProblem = m_outbox.load(wallNow());
@@ -114,8 +115,11 @@ void Notifier::deliverLoop(std::stop_token stop) {
             if (stop.stop_requested())
                 break;
             lock.unlock();
-            const DeliveryResult result = deliver(m_settings, entry.channel, entry.notification);
+            const DeliveryResult result = deliver(m_settings, entry.channel, entry.notification, stop);
             lock.lock();
+            // Cut short by the program's end: no failure of the receiver, and the message stays.
+            if (stop.stop_requested())
+                break;
             bool givenUp = false;
             if (result.delivered)
                 m_outbox.delivered(entry.id);
@@ -123,7 +127,8 @@ void Notifier::deliverLoop(std::stop_token stop) {
                 givenUp = !m_outbox.failed(entry.id, result.answer, wallNow());
             m_outboxProblem = m_outbox.save();
             QMetaObject::invokeMethod(
-                this, [this, channel = entry.channel, result, givenUp] { noteResult(channel, result, givenUp); },
+                this,
+                [this, channel = entry.channel, result, givenUp] { noteResult(channel, result, givenUp); },
                 Qt::QueuedConnection);
         }
         // The file also holds what was added while the others were tried.
@@ -144,6 +149,7 @@ void Notifier::noteResult(NotifyChannel channel, const DeliveryResult& result, b
         return;
     }
     if (m_failing.insert(channel).second)
-        emit deliveryFailed(QString("notification by %1 not delivered (%2); it waits in the outbox and is tried again")
-                                .arg(words, result.answer));
+        emit deliveryFailed(
+            QString("notification by %1 not delivered (%2); it waits in the outbox and is tried again")
+                .arg(words, result.answer));
 }

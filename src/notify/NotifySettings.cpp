@@ -36,7 +36,8 @@ NotifySettings NotifySettings::fromConfig(const IniFile& config) {
     if (!settings.smtpUrl.isEmpty()) {
         const QString scheme = QUrl(settings.smtpUrl).scheme().toLower();
         if (scheme != "smtp" && scheme != "smtps")
-            settings.problems << QString("SmtpUrl \"%1\" is not an smtp:// or smtps:// address: no mail is sent.")
+            settings.problems << QString(
+                                     "SmtpUrl \"%1\" is not an smtp:// or smtps:// address: no mail is sent.")
                                      .arg(addressShown(settings.smtpUrl));
         if (settings.to.isEmpty())
             settings.problems << "SmtpUrl is set but To names nobody: no mail is sent.";
@@ -44,8 +45,9 @@ NotifySettings NotifySettings::fromConfig(const IniFile& config) {
     if (!settings.webhookUrl.isEmpty()) {
         const QString scheme = QUrl(settings.webhookUrl).scheme().toLower();
         if (scheme != "http" && scheme != "https")
-            settings.problems << QString("WebhookUrl \"%1\" is not an http:// or https:// address: nothing is posted.")
-                                     .arg(addressShown(settings.webhookUrl));
+            settings.problems
+                << QString("WebhookUrl \"%1\" is not an http:// or https:// address: nothing is posted.")
+                       .arg(addressShown(settings.webhookUrl));
     }
     return settings;
 }
@@ -112,9 +114,11 @@ QString NotifySettings::sender() const {
 QStringList NotifySettings::describe() const {
     QStringList lines;
     if (has(NotifyChannel::Mail)) {
-        QString line = QString("Mail to %1 from %2 through %3").arg(to.join(", "), sender(), addressShown(smtpUrl));
+        QString line =
+            QString("Mail to %1 from %2 through %3").arg(to.join(", "), sender(), addressShown(smtpUrl));
         if (!smtpUser.isEmpty())
-            line += QString(", logging in as %1 with the password kept in %2").arg(smtpUser, smtpPasswordFile);
+            line +=
+                QString(", logging in as %1 with the password kept in %2").arg(smtpUser, smtpPasswordFile);
         lines << line + ".";
     }
     if (has(NotifyChannel::Webhook))

@@ -44,7 +44,8 @@ TEST(NotifierDelivery, postsTheEventsJsonToTheWebHook) {
     std::cout << "web hook delay: " << delayMs << " ms" << std::endl;
     ::testing::Test::RecordProperty("webhook_delay_ms", static_cast<int>(delayMs));
 
-    const QJsonObject json = QJsonDocument::fromJson(Receiver::read(receiver.file("post-", 1, ".json"))).object();
+    const QJsonObject json =
+        QJsonDocument::fromJson(Receiver::read(receiver.file("post-", 1, ".json"))).object();
     EXPECT_EQ(json["event"].toString(), "lamp_failed");
     EXPECT_EQ(json["tester"].toInt(), 3);
     EXPECT_EQ(json["lamp"].toInt(), 2);
@@ -60,7 +61,10 @@ TEST(NotifierDelivery, postsTheEventsJsonToTheWebHook) {
     ASSERT_TRUE(waitUntil([&] { return receiver.kept("post-", ".json").size() >= 2; }, 20000));
     waitUntil([] { return false; }, 500);
     ASSERT_EQ(receiver.kept("post-", ".json").size(), 2);
-    EXPECT_EQ(QJsonDocument::fromJson(Receiver::read(receiver.file("post-", 2, ".json"))).object()["tester"].toInt(), 4);
+    EXPECT_EQ(QJsonDocument::fromJson(Receiver::read(receiver.file("post-", 2, ".json")))
+                  .object()["tester"]
+                  .toInt(),
+              4);
 }
 
 TEST(NotifierDelivery, aWebHookThatFailsFirstGetsTheMessageOnceAndTheFailureIsSaidOnce) {

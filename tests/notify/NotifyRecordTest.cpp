@@ -45,8 +45,8 @@ protected:
     }
     // Lamp 2 fails two seconds after the start, or never.
     void startSimulator(bool lampFails) {
-        m_simulator.start(LAMPSIM_PATH, {"--link", m_dir.filePath("tester"), "--rate", "20", "--fail-lamp", "2",
-                                         "--fail-after", lampFails ? "2" : "1000000"});
+        m_simulator.start(LAMPSIM_PATH, {"--link", m_dir.filePath("tester"), "--rate", "20", "--fail-lamp",
+                                         "2", "--fail-after", lampFails ? "2" : "1000000"});
         ASSERT_TRUE(m_simulator.waitForReadyRead(10000));
     }
     void stopSimulator() {
@@ -58,8 +58,8 @@ protected:
     }
     void startRecorder() {
         m_output.clear();
-        m_recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kPort), "--file", m_file, "--config",
-                                       m_config, "--sn", "A1,B2,C3,D4,E5"});
+        m_recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kPort), "--file", m_file,
+                                       "--config", m_config, "--sn", "A1,B2,C3,D4,E5"});
         ASSERT_TRUE(m_recorder.waitForStarted(10000));
     }
     // Reads the recorder's output until it holds text or timeoutMs passes.
@@ -108,7 +108,8 @@ TEST_F(NotifyRecord, theMailOfAFailedLampArrivesWithinAMinute) {
     const double delayMs = (mail.section('\n', 0, 0).section(' ', 1).toDouble() - alarmSeen) * 1000;
     std::cout << "mail delay after the alarm line: " << delayMs << " ms" << std::endl;
     RecordProperty("mail_delay_ms", static_cast<int>(delayMs));
-    EXPECT_TRUE(mail.contains("Subject: Kandelo Test Unit 1: Lamp 2 (SN B2) failed at ")) << mail.toStdString();
+    EXPECT_TRUE(mail.contains("Subject: Kandelo Test Unit 1: Lamp 2 (SN B2) failed at "))
+        << mail.toStdString();
     EXPECT_TRUE(mail.contains("To: lab@example.org\r\n")) << mail.toStdString();
     EXPECT_TRUE(mail.contains("\r\nEvent: lamp_failed\r\n")) << mail.toStdString();
     EXPECT_TRUE(mail.contains("\r\nFile: " + m_file + "\r\n")) << mail.toStdString();

@@ -42,7 +42,8 @@ TEST(NotifySettings, readsTheSectionAndSaysWhatIsWrongWithIt) {
     EXPECT_EQ(settings.to, QStringList({"a@example.org", "b@example.org"}));
     EXPECT_EQ(settings.events, (std::set<Kind>{Kind::LampFailed, Kind::RunStarted}));
     ASSERT_EQ(settings.problems.size(), 1);
-    EXPECT_TRUE(settings.problems.first().contains("\"lamp_broke\"")) << settings.problems.first().toStdString();
+    EXPECT_TRUE(settings.problems.first().contains("\"lamp_broke\""))
+        << settings.problems.first().toStdString();
     // What the dialog shows holds no credentials of the web hook's address.
     const QString shown = settings.describe().join("\n");
     EXPECT_FALSE(shown.contains("s3cret")) << shown.toStdString();
@@ -119,7 +120,8 @@ TEST(RetrySchedule, waitsLongerAfterEachFailureAndGivesUpAfterADay) {
         {20, first + 24 * 60 * kMinute, std::nullopt},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(schedule.nextTry(first, c.failures, c.now), c.next) << c.failures << " failures at " << c.now;
+        EXPECT_EQ(schedule.nextTry(first, c.failures, c.now), c.next)
+            << c.failures << " failures at " << c.now;
 }
 
 TEST(Outbox, keepsWhatWaitsAcrossARestartAndDropsWhatWasDeliveredOrGivenUp) {
@@ -188,10 +190,11 @@ TEST(Notification, givesEveryChannelTheSameFields) {
     EXPECT_TRUE(testerJson["time"].toString().contains(QRegularExpression(R"(([+-]\d\d:\d\d|Z)$)")));
     EXPECT_EQ(read.toSecsSinceEpoch(), silent.time.toSecsSinceEpoch());
 
-    EXPECT_EQ(failed.environment(),
-              QStringList({"KANDELO_EVENT=lamp_failed", "KANDELO_TESTER=2", "KANDELO_LAMP=2", "KANDELO_SN=B2",
-                           "KANDELO_FILE=bench.fdb on lab-server:3050", "KANDELO_TIME=2026-03-01T04:05:06+01:00",
-                           "KANDELO_TEXT=Lamp 2 (SN B2) failed (and 37 more)"}));
+    EXPECT_EQ(
+        failed.environment(),
+        QStringList({"KANDELO_EVENT=lamp_failed", "KANDELO_TESTER=2", "KANDELO_LAMP=2", "KANDELO_SN=B2",
+                     "KANDELO_FILE=bench.fdb on lab-server:3050", "KANDELO_TIME=2026-03-01T04:05:06+01:00",
+                     "KANDELO_TEXT=Lamp 2 (SN B2) failed (and 37 more)"}));
     EXPECT_TRUE(tester.environment().contains("KANDELO_LAMP="));
 }
 
