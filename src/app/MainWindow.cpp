@@ -8,6 +8,7 @@
 #include "app/LongCommand.h"
 #include "app/TesterPage.h"
 #include "app/TesterPageView.h"
+#include "app/WindowNotifications.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
@@ -142,8 +143,10 @@ void MainWindow::buildMenus() {
     m_newTesterAction =
         action(m_toolsMenu, "newTesterAction", "Add New Tester", QString(), &MainWindow::addTester);
     m_lifeAction = action(m_toolsMenu, "lifeAction", "Lamp Life...", QString(), &MainWindow::showLampLife);
-    m_notificationsAction = action(m_toolsMenu, "notificationsAction", "Notifications...", QString(),
-                                   &MainWindow::showNotifications);
+    auto* notificationsAction =
+        action(m_toolsMenu, "notificationsAction", "Notifications...", QString(), nullptr);
+    connect(notificationsAction, &QAction::triggered, this,
+            [this] { guarded(m_prompts, [&] { findChild<WindowNotifications*>()->showDialog(this); }); });
 
     m_helpMenu = menuBar()->addMenu("&Help");
     m_helpMenu->setObjectName("helpMenu");
@@ -193,7 +196,7 @@ void MainWindow::startUp(const QStringList& parameters) {
         docs.mkpath("XLS");
     }
     createPortServices();
-    startNotifier();
+    new WindowNotifications(configFileName(), m_statusBar, this);
     setUpLab();
     m_longCommand = std::make_unique<LongCommand>(this, m_lab->jobPool(), m_prompts);
     connect(m_longCommand.get(), &LongCommand::ended, this, &MainWindow::updateCommandStates);
@@ -267,7 +270,7 @@ void MainWindow::addTesterPage() {
             [this, page] { guarded(m_prompts, [&] { toggleRun(page); }); });
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);
     connect(&session, &TesterSession::runStateChanged, this, &MainWindow::updateCommandStates);
-    notifyEvents(n, session);
+    findChild<WindowNotifications*>()->watch(n, session);
     page->sidePanel()->setSettingsFile(configFileName());
     if (m_shown)
         page->sidePanel()->loadLayout();

@@ -24,8 +24,6 @@ class LongCommand;
 class WorkProgress;
 class ReadingRecorder;
 class StatusListener;
-class Notifier;
-class TesterSession;
 struct RecorderStatus;
 struct SignalRow;
 class QAction;
@@ -65,7 +63,6 @@ public:
     QAction* unhidePanelAction() const { return m_unhidePanelAction; }
     QAction* newTesterAction() const { return m_newTesterAction; }
     QAction* lifeAction() const { return m_lifeAction; }
-    QAction* notificationsAction() const { return m_notificationsAction; }
     QAction* aboutAction() const { return m_aboutAction; }
 
     const QString& appDataPath() const { return m_appDataPath; }
@@ -110,8 +107,6 @@ public:
     void showAbout();
     // Tools > Lamp Life...: a window over the active page's file, where more files can be added.
     void showLampLife();
-    // Tools > Notifications...: the [Notify] settings and a test message per channel.
-    void showNotifications();
     void exportWorkbook();
     void exportTemplateReport();
     void saveAs();
@@ -169,16 +164,11 @@ private:
     QAction* m_unhidePanelAction = nullptr;
     QAction* m_newTesterAction = nullptr;
     QAction* m_lifeAction = nullptr;
-    QAction* m_notificationsAction = nullptr;
     QAction* m_aboutAction = nullptr;
     void startUp(const QStringList& parameters);
     void onFirstShow();
     // The status endpoint that [Status] Listen in Config.ini asks for (StatusEndpoint.cpp).
     void startStatusListener();
-    // The notifier of [Notify] in Config.ini, and a page's session's events sent through it
-    // (Notifications.cpp).
-    void startNotifier();
-    void notifyEvents(int tester, TesterSession& session);
     void shutDown();
     // The side panels keep their layout in Config.ini; every page shares the same sections.
     void loadPanelLayouts();
@@ -232,8 +222,6 @@ private:
     std::unique_ptr<PortMap> m_portMap;
     std::unique_ptr<PortCatalog> m_portCatalog;
     std::unique_ptr<UsbMonitor> m_usbMonitor;
-    // Hears the sessions' events up to their end: it goes after them.
-    std::unique_ptr<Notifier> m_notifier;
     // What its journals hold stays for the next start; the pages go first (~MainWindow).
     std::unique_ptr<Lab> m_lab;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;

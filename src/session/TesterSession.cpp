@@ -36,6 +36,22 @@ constexpr std::chrono::milliseconds kDetachLimit{1000};
 // A line that breaks off inside the reading path; the values shown so far stay shown.
 struct LineAbandoned {};
 
+// lamp: the lamp the event is about, whose serial number and burn hours it carries.
+TesterEvent testerEvent(const TesterSession& session, TesterEvent::Kind kind, const QString& text,
+                        std::optional<int> lamp = std::nullopt) {
+    TesterEvent event;
+    event.kind = kind;
+    event.text = text;
+    event.time = DateTime::toQDateTime(session.clock().now());
+    if (lamp) {
+        const LampLife life = session.lampLife(*lamp);
+        event.lamp = lamp;
+        event.serialNumber = session.serialNumber(*lamp);
+        event.burnHours = life.lifeSeconds.value_or(life.burnSeconds) / 3600.0;
+    }
+    return event;
+}
+
 } // namespace
 
 TesterSession::TesterSession(const Clock& clock, SerialPort::DeviceResolver resolver, QObject* parent)
@@ -161,7 +177,7 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     undo.dismiss();
     unclaim.dismiss();
     beginRecording();
-    raiseEvent(TesterEvent::Kind::RunStarted, "run started");
+    emit eventRaised(testerEvent(*this, TesterEvent::Kind::RunStarted, "run started"));
 }
 
 void TesterSession::requireStorableSerialNumbers() const {
@@ -239,7 +255,7 @@ void TesterSession::stopRun() {
     if (m_alarms.clear(PageAlarms::Kind::DiskLow))
         showAlarms();
     emit runStateChanged(false);
-    raiseEvent(TesterEvent::Kind::RunStopped, "run stopped");
+    emit eventRaised(testerEvent(*this, TesterEvent::Kind::RunStopped, "run stopped"));
 }
 
 void TesterSession::endQuietly() {
@@ -390,7 +406,8 @@ void TesterSession::recordReading(double time, const std::array<QString, kLamps>
         if (m_recordingWatch.updateAlarms(m_alarms))
             showAlarms();
         if (!wasAlarming && m_alarms.isActive(PageAlarms::Kind::RecordingFailed))
-            raiseEvent(TesterEvent::Kind::RowsNotRecorded, m_alarms.text(PageAlarms::Kind::RecordingFailed));
+            emit eventRaised(testerEvent(*this, TesterEvent::Kind::RowsNotRecorded,
+                                         m_alarms.text(PageAlarms::Kind::RecordingFailed)));
         throw;
     }
     ++m_readingsRecorded;
@@ -450,7 +467,7 @@ void TesterSession::announceFailures() {
         m_failureSeen[lamp - 1] = true;
         m_failureAlarms.append(LampStateText::failureAlarm(lamp, serialNumber(lamp), life));
         added = true;
-        raiseEvent(TesterEvent::Kind::LampFailed, m_failureAlarms.last(), lamp);
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::LampFailed, m_failureAlarms.last(), lamp));
     }
     if (added && m_alarms.raise(PageAlarms::Kind::LampFailed, m_failureAlarms.join("; ")))
         showAlarms();
@@ -478,10 +495,11 @@ void TesterSession::checkSilence() {
     if (changed)
         showAlarms();
     if (silent && !wasSilent)
-        raiseEvent(TesterEvent::Kind::InstrumentSilent, m_alarms.text(PageAlarms::Kind::InstrumentSilent));
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::InstrumentSilent,
+                                     m_alarms.text(PageAlarms::Kind::InstrumentSilent)));
     // A run that stops while the instrument is silent clears the alarm, but the instrument is not back.
     else if (!silent && wasSilent && m_running)
-        raiseEvent(TesterEvent::Kind::InstrumentBack, "instrument sends again");
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::InstrumentBack, "instrument sends again"));
 }
 
 void TesterSession::checkBacklog() {
@@ -492,7 +510,8 @@ void TesterSession::checkBacklog() {
     if (m_backlogWatch.updateAlarms(m_alarms, backlog.lineEnds, waitedSeconds, backlog.droppedLineEnds))
         showAlarms();
     if (!wasBehind && m_alarms.isActive(PageAlarms::Kind::FallingBehind))
-        raiseEvent(TesterEvent::Kind::FallingBehind, m_alarms.text(PageAlarms::Kind::FallingBehind));
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::FallingBehind,
+                                     m_alarms.text(PageAlarms::Kind::FallingBehind)));
 }
 
 void TesterSession::checkDiskRoom() {
@@ -501,7 +520,8 @@ void TesterSession::checkDiskRoom() {
     if (m_running && m_diskRoomWatch.due(now) && m_diskRoomWatch.update(m_alarms, now, growingFiles()))
         showAlarms();
     if (!wasLow && m_alarms.isActive(PageAlarms::Kind::DiskLow))
-        raiseEvent(TesterEvent::Kind::DiskLow, m_alarms.text(PageAlarms::Kind::DiskLow));
+        emit eventRaised(
+            testerEvent(*this, TesterEvent::Kind::DiskLow, m_alarms.text(PageAlarms::Kind::DiskLow)));
 }
 
 std::vector<GrowingFile> TesterSession::growingFiles() const {
@@ -523,25 +543,11 @@ void TesterSession::setAlarm(PageAlarms::Kind kind, const QString& text) {
         showAlarms();
     const bool raised = !wasActive && !text.isEmpty();
     if (kind == PageAlarms::Kind::ServerUnreachable && raised)
-        raiseEvent(TesterEvent::Kind::ServerUnreachable, text);
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::ServerUnreachable, text));
     else if (kind == PageAlarms::Kind::ServerUnreachable && wasActive && text.isEmpty())
-        raiseEvent(TesterEvent::Kind::ServerBack, "server reachable again");
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::ServerBack, "server reachable again"));
     else if (kind == PageAlarms::Kind::ReadingsRejected && raised)
-        raiseEvent(TesterEvent::Kind::RowsNotRecorded, text);
-}
-
-void TesterSession::raiseEvent(TesterEvent::Kind kind, const QString& text, std::optional<int> lamp) {
-    TesterEvent event;
-    event.kind = kind;
-    event.text = text;
-    event.time = DateTime::toQDateTime(m_clock.now());
-    if (lamp) {
-        const LampLife life = m_lifeTracker.lamp(*lamp);
-        event.lamp = lamp;
-        event.serialNumber = serialNumber(*lamp);
-        event.burnHours = life.lifeSeconds.value_or(life.burnSeconds) / 3600.0;
-    }
-    emit eventRaised(event);
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::RowsNotRecorded, text));
 }
 
 void TesterSession::showAlarms() {

@@ -202,8 +202,6 @@ private:
     void insertLampRows();
     void takeWaitingInput();
     void showAlarms();
-    // lamp: the lamp the event is about, whose serial number and burn hours it carries.
-    void raiseEvent(TesterEvent::Kind kind, const QString& text, std::optional<int> lamp = std::nullopt);
     void announceFailures();
     void noteFailuresSeen();
     void checkSilence();

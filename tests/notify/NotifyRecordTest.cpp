@@ -43,10 +43,10 @@ protected:
                          .arg(smtpPort)
                          .toUtf8());
     }
-    // Lamp 2 fails two seconds after the start, or never.
+    // Lamp 2 fails eight seconds after the start (well after the recorder has seen it burn), or never.
     void startSimulator(bool lampFails) {
         m_simulator.start(LAMPSIM_PATH, {"--link", m_dir.filePath("tester"), "--rate", "20", "--fail-lamp",
-                                         "2", "--fail-after", lampFails ? "2" : "1000000"});
+                                         "2", "--fail-after", lampFails ? "8" : "1000000"});
         ASSERT_TRUE(m_simulator.waitForReadyRead(10000));
     }
     void stopSimulator() {

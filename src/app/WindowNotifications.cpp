@@ -1,7 +1,6 @@
-// The main window's part in the notifications: one notifier for every tester page's session, the
-// desktop's messages, and Tools > Notifications...
+#include "app/WindowNotifications.h"
+
 #include "app/DesktopNotice.h"
-#include "app/MainWindow.h"
 #include "app/NotificationsDialog.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
@@ -10,13 +9,16 @@
 #include "util/IniFile.h"
 #include "widgets/HtmlStatusBar.h"
 
-void MainWindow::startNotifier() {
-    const IniFile config(configFileName());
-    m_notifier = std::make_unique<Notifier>(NotifySettings::fromConfig(config),
-                                            Notifier::outboxPathFor(configFileName()));
+WindowNotifications::WindowNotifications(const QString& configFile, HtmlStatusBar* statusBar, QObject* parent)
+    : QObject(parent) {
+    setObjectName("windowNotifications");
+    m_notifier = std::make_unique<Notifier>(NotifySettings::fromConfig(IniFile(configFile)),
+                                            Notifier::outboxPathFor(configFile));
     m_notifier->setDesktopSink([](const Notification& notification) { DesktopNotice::show(notification); });
-    // Said once each, in the status bar: recording goes on whatever becomes of a message.
-    const auto say = [this](const QString& message) { m_statusBar->setPanelText(message.toHtmlEscaped()); };
+    // Said once each: recording goes on whatever becomes of a message.
+    const auto say = [statusBar](const QString& message) {
+        statusBar->setPanelText(message.toHtmlEscaped());
+    };
     connect(m_notifier.get(), &Notifier::deliveryFailed, this, say);
     connect(m_notifier.get(), &Notifier::deliveryRestored, this, say);
     QStringList problems = m_notifier->settings().problems;
@@ -26,14 +28,16 @@ void MainWindow::startNotifier() {
         say("[Notify] " + problems.join(" "));
 }
 
-void MainWindow::notifyEvents(int tester, TesterSession& session) {
+WindowNotifications::~WindowNotifications() = default;
+
+void WindowNotifications::watch(int tester, TesterSession& session) {
     connect(&session, &TesterSession::eventRaised, this, [this, tester, &session](const TesterEvent& event) {
         m_notifier->notify(event, tester, DataFileName::displayForm(session.connection()->database()));
     });
 }
 
-void MainWindow::showNotifications() {
-    auto* dialog = new NotificationsDialog(m_notifier->settings(), this);
+void WindowNotifications::showDialog(QWidget* parent) {
+    auto* dialog = new NotificationsDialog(m_notifier->settings(), parent);
     dialog->setAttribute(Qt::WA_DeleteOnClose);
     dialog->show();
 }
