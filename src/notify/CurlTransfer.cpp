@@ -19,9 +19,11 @@ void initialiseOnce() {
 
 } // namespace
 
-CurlTransfer::CurlTransfer(std::stop_token stop) : m_stop(std::move(stop)) {
+CurlTransfer::CurlTransfer(const QString& url, std::stop_token stop)
+    : m_stop(std::move(stop)), m_url(url.toUtf8()) {
     initialiseOnce();
     m_curl = curl_easy_init();
+    curl_easy_setopt(m_curl, CURLOPT_URL, m_url.constData());
     curl_easy_setopt(m_curl, CURLOPT_ERRORBUFFER, m_errorBuffer);
     // Timeouts by signal would reach every thread of the program.
     curl_easy_setopt(m_curl, CURLOPT_NOSIGNAL, 1L);

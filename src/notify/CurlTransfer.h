@@ -9,8 +9,8 @@
 // Set the options on handle(), then run().
 class CurlTransfer {
 public:
-    // stop ends the transfer early when a stop is requested.
-    explicit CurlTransfer(std::stop_token stop = {});
+    // A transfer to url; stop ends it early when a stop is requested.
+    CurlTransfer(const QString& url, std::stop_token stop);
     ~CurlTransfer();
     CurlTransfer(const CurlTransfer&) = delete;
     CurlTransfer& operator=(const CurlTransfer&) = delete;
@@ -30,6 +30,7 @@ private:
     static int progress(void* self, curl_off_t, curl_off_t, curl_off_t, curl_off_t);
 
     std::stop_token m_stop;
+    QByteArray m_url;
     CURL* m_curl;
     char m_errorBuffer[CURL_ERROR_SIZE] = {};
     QString m_error;

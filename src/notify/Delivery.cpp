@@ -49,10 +49,8 @@ DeliveryResult deliver(const NotifySettings& settings, NotifyChannel channel,
 
 DeliveryResult deliverByMail(const NotifySettings& settings, const Notification& notification,
                              std::stop_token stop) {
-    CurlTransfer transfer(stop);
+    CurlTransfer transfer(settings.smtpUrl, stop);
     CURL* curl = transfer.handle();
-    const QByteArray url = settings.smtpUrl.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     // A server that offers STARTTLS on smtp:// gets it; smtps:// is encrypted from the start.
     curl_easy_setopt(curl, CURLOPT_USE_SSL, static_cast<long>(CURLUSESSL_TRY));
     const QByteArray user = settings.smtpUser.toUtf8();
@@ -89,10 +87,8 @@ DeliveryResult deliverByMail(const NotifySettings& settings, const Notification&
 
 DeliveryResult deliverByWebhook(const NotifySettings& settings, const Notification& notification,
                                 std::stop_token stop) {
-    CurlTransfer transfer(stop);
+    CurlTransfer transfer(settings.webhookUrl, stop);
     CURL* curl = transfer.handle();
-    const QByteArray url = settings.webhookUrl.toUtf8();
-    curl_easy_setopt(curl, CURLOPT_URL, url.constData());
     const QByteArray body = QJsonDocument(notification.toJson()).toJson(QJsonDocument::Compact);
     curl_easy_setopt(curl, CURLOPT_POST, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.constData());

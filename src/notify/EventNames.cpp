@@ -1,5 +1,6 @@
 #include "notify/EventNames.h"
 
+#include <algorithm>
 #include <array>
 #include <utility>
 
@@ -28,19 +29,16 @@ const std::array<std::pair<Kind, const char*>, 12> kNames{{
 namespace EventNames {
 
 QString of(TesterEvent::Kind kind) {
-    for (const auto& [known, name] : kNames) {
-        if (known == kind)
-            return name;
-    }
-    return QString();
+    const auto found =
+        std::find_if(kNames.begin(), kNames.end(), [kind](const auto& entry) { return entry.first == kind; });
+    return found == kNames.end() ? QString() : QString(found->second);
 }
 
 std::optional<TesterEvent::Kind> find(const QString& name) {
-    for (const auto& [kind, known] : kNames) {
-        if (name.compare(known, Qt::CaseInsensitive) == 0)
-            return kind;
-    }
-    return std::nullopt;
+    const auto found = std::find_if(kNames.begin(), kNames.end(), [&name](const auto& entry) {
+        return name.compare(entry.second, Qt::CaseInsensitive) == 0;
+    });
+    return found == kNames.end() ? std::nullopt : std::optional(found->first);
 }
 
 QStringList all() {

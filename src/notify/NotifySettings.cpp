@@ -144,39 +144,42 @@ QStringList NotifySettings::describe() const {
     return lines + problems;
 }
 
-QString channelWords(NotifyChannel channel) {
-    switch (channel) {
-    case NotifyChannel::Mail:
-        return "mail";
-    case NotifyChannel::Webhook:
-        return "web hook";
-    case NotifyChannel::Command:
-        return "command";
-    case NotifyChannel::Desktop:
-        return "desktop notification";
+namespace {
+
+struct ChannelNames {
+    NotifyChannel channel;
+    const char* key; // as the outbox file stores it
+    const char* words;
+};
+const ChannelNames kChannelNames[] = {
+    {NotifyChannel::Mail, "mail", "mail"},
+    {NotifyChannel::Webhook, "webhook", "web hook"},
+    {NotifyChannel::Command, "command", "command"},
+    {NotifyChannel::Desktop, "desktop", "desktop notification"},
+};
+
+const ChannelNames& namesOf(NotifyChannel channel) {
+    for (const ChannelNames& names : kChannelNames) {
+        if (names.channel == channel)
+            return names;
     }
-    return QString();
+    return kChannelNames[0];
+}
+
+} // namespace
+
+QString channelWords(NotifyChannel channel) {
+    return namesOf(channel).words;
 }
 
 QString channelKey(NotifyChannel channel) {
-    switch (channel) {
-    case NotifyChannel::Mail:
-        return "mail";
-    case NotifyChannel::Webhook:
-        return "webhook";
-    case NotifyChannel::Command:
-        return "command";
-    case NotifyChannel::Desktop:
-        return "desktop";
-    }
-    return QString();
+    return namesOf(channel).key;
 }
 
 std::optional<NotifyChannel> channelFromKey(const QString& key) {
-    for (NotifyChannel channel :
-         {NotifyChannel::Mail, NotifyChannel::Webhook, NotifyChannel::Command, NotifyChannel::Desktop}) {
-        if (channelKey(channel) == key)
-            return channel;
+    for (const ChannelNames& names : kChannelNames) {
+        if (key == names.key)
+            return names.channel;
     }
     return std::nullopt;
 }
