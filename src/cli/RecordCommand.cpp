@@ -82,7 +82,8 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
 
     const PortMap portMap(config);
     // Made before the session, so that it is still there for the events of the run's end.
-    Notifier notifier(NotifySettings::fromConfig(config), Notifier::outboxPathFor(config.fileName()));
+    Notifier notifier(NotifySettings::fromConfig(config),
+                      Notifier::outboxPathFor(config.fileName(), PortMap::comName(parsed.port)));
     TesterSession session(clock, [&portMap](int number) { return portMap.requireDevice(number); });
     session.setChartDrawn(false);
     session.setLifeSettings(settings);

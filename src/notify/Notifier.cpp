@@ -10,7 +10,7 @@ namespace {
 
 // Held-back events are summed up within a minute of their interval's end.
 constexpr int kFlushIntervalMs = 60 * 1000;
-const char* const kOutboxFile = "NotifyOutbox.json";
+const char* const kOutboxName = "NotifyOutbox";
 
 qint64 wallNow() {
     return QDateTime::currentMSecsSinceEpoch();
@@ -52,8 +52,10 @@ Notifier::~Notifier() {
         m_outbox.save();
 }
 
-QString Notifier::outboxPathFor(const QString& configFile) {
-    return QFileInfo(configFile).absoluteDir().filePath(kOutboxFile);
+QString Notifier::outboxPathFor(const QString& configFile, const QString& owner) {
+    const QString name =
+        owner.isEmpty() ? QString("%1.json").arg(kOutboxName) : QString("%1-%2.json").arg(kOutboxName, owner);
+    return QFileInfo(configFile).absoluteDir().filePath(name);
 }
 
 bool Notifier::isActive() const {

@@ -41,8 +41,10 @@ public:
     // What the outbox file said when it was read or written badly; empty when all is well.
     QString outboxProblem() const;
 
-    // The outbox file's name beside a Config.ini.
-    static QString outboxPathFor(const QString& configFile);
+    // The outbox file's name beside a Config.ini. owner tells apart the programs that share one
+    // Config.ini (the window, and kandelo-cli record for each port), so none sends or overwrites
+    // another's messages; empty for the window.
+    static QString outboxPathFor(const QString& configFile, const QString& owner = QString());
 
 signals:
     // A channel could not deliver a message (said once until it delivers again), or a message was

@@ -131,7 +131,7 @@ TEST_F(NotifyRecord, aMailThatFoundNoServerIsDeliveredAfterARestart) {
     stopRecorder();
     // Said once, however often it was tried.
     EXPECT_EQ(m_output.count("not delivered"), 1) << m_output.toStdString();
-    const QString outbox = m_dir.filePath("NotifyOutbox.json");
+    const QString outbox = m_dir.filePath("NotifyOutbox-COM7.json");
     ASSERT_TRUE(Receiver::read(outbox).contains("lamp_failed"));
     stopSimulator();
 
