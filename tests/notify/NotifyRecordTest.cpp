@@ -1,28 +1,23 @@
 // kandelo-cli record fed by the simulator with a lamp that fails, mailing it to an SMTP server on
 // loopback: at once while the server runs, and after a restart of the program when it did not.
-#include "DataFiles.h"
 #include "Receivers.h"
+#include "RecorderFixture.h"
 
 #include <QElapsedTimer>
 #include <QProcess>
 #include <QProcessEnvironment>
-#include <QTemporaryDir>
+#include <QRegularExpression>
 #include <csignal>
 #include <gtest/gtest.h>
 #include <iostream>
 
 namespace {
 
-constexpr int kPort = 7;
-
-class NotifyRecord : public ::testing::Test {
+// A file on the test's own server: a local file would put the database engine of kandelo-cli in
+// charge of SIGTERM, and this test is about the mail, not about stopping.
+class NotifyRecord : public RecorderTest {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(m_dir.isValid());
-        m_file = m_dir.filePath("bench.fdb");
-        createAttachedDataFile(m_file);
-        m_config = m_dir.filePath("Config.ini");
-    }
+    void SetUp() override { setUpRecording("bench.fdb"); }
     void TearDown() override {
         for (QProcess* process : {&m_recorder, &m_simulator}) {
             if (process->state() != QProcess::NotRunning) {
@@ -34,18 +29,16 @@ protected:
 
     void writeConfig(int smtpPort) {
         QFile config(m_config);
-        ASSERT_TRUE(config.open(QIODevice::WriteOnly));
-        config.write(QString("[Ports]\nCOM%1=%2\n[LampLife]\nThreshold=100\nSettle=1\nGap=60\n"
-                             "[Notify]\nSmtpUrl=smtp://127.0.0.1:%3\nFrom=kandelo@bench.example\n"
+        ASSERT_TRUE(config.open(QIODevice::Append));
+        config.write(QString("[LampLife]\nThreshold=100\nSettle=1\nGap=60\n"
+                             "[Notify]\nSmtpUrl=smtp://127.0.0.1:%1\nFrom=kandelo@bench.example\n"
                              "To=lab@example.org\nEvents=lamp_failed\n")
-                         .arg(kPort)
-                         .arg(m_dir.filePath("tester"))
                          .arg(smtpPort)
                          .toUtf8());
     }
     // Lamp 2 fails eight seconds after the start (well after the recorder has seen it burn), or never.
     void startSimulator(bool lampFails) {
-        m_simulator.start(LAMPSIM_PATH, {"--link", m_dir.filePath("tester"), "--rate", "20", "--fail-lamp",
+        m_simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "20", "--fail-lamp",
                                          "2", "--fail-after", lampFails ? "8" : "1000000"});
         ASSERT_TRUE(m_simulator.waitForReadyRead(10000));
     }
@@ -56,10 +49,9 @@ protected:
             m_simulator.waitForFinished(5000);
         }
     }
-    void startRecorder() {
+    void startRecording() {
         m_output.clear();
-        m_recorder.start(KANDELO_CLI, {"record", "--port", QString::number(kPort), "--file", m_file,
-                                       "--config", m_config, "--sn", "A1,B2,C3,D4,E5"});
+        startRecorder(m_recorder, {"--sn", "A1,B2,C3,D4,E5", "--status-every", "1"});
         ASSERT_TRUE(m_recorder.waitForStarted(10000));
     }
     // Reads the recorder's output until it holds text or timeoutMs passes.
@@ -74,15 +66,16 @@ protected:
         return true;
     }
     void stopRecorder() {
+        // A status line comes from the recorder's event loop, which handles the signal; the
+        // outbox may have been delivered before it began.
+        ASSERT_TRUE(outputShows("recorded ", 20000)) << m_output.toStdString();
         ::kill(static_cast<pid_t>(m_recorder.processId()), SIGTERM);
-        ASSERT_TRUE(m_recorder.waitForFinished(30000));
+        const bool finished = m_recorder.waitForFinished(30000);
         m_output += QString::fromUtf8(m_recorder.readAllStandardOutput());
+        ASSERT_TRUE(finished) << m_output.toStdString();
         EXPECT_EQ(m_recorder.exitCode(), 0) << m_recorder.readAllStandardError().toStdString();
     }
 
-    QTemporaryDir m_dir;
-    QString m_file;
-    QString m_config;
     QProcess m_simulator;
     QProcess m_recorder;
     QString m_output;
@@ -91,13 +84,13 @@ protected:
 } // namespace
 
 TEST_F(NotifyRecord, theMailOfAFailedLampArrivesWithinAMinute) {
-    Receiver smtp("smtp", m_dir.filePath("mail"));
+    Receiver smtp("smtp", m_folder.filePath("mail"));
     ASSERT_NE(smtp.port(), 0);
     writeConfig(smtp.port());
     startSimulator(true);
     QElapsedTimer started;
     started.start();
-    startRecorder();
+    startRecording();
     ASSERT_TRUE(outputShows("ALARM Lamp 2 (SN B2) failed", 60000)) << m_output.toStdString();
     const double alarmSeen = QDateTime::currentMSecsSinceEpoch() / 1000.0;
     QDeadlineTimer deadline(60000 - started.elapsed());
@@ -112,7 +105,9 @@ TEST_F(NotifyRecord, theMailOfAFailedLampArrivesWithinAMinute) {
         << mail.toStdString();
     EXPECT_TRUE(mail.contains("To: lab@example.org\r\n")) << mail.toStdString();
     EXPECT_TRUE(mail.contains("\r\nEvent: lamp_failed\r\n")) << mail.toStdString();
-    EXPECT_TRUE(mail.contains("\r\nFile: " + m_file + "\r\n")) << mail.toStdString();
+    EXPECT_TRUE(mail.contains(QRegularExpression("\r\nFile: /\\S+/bench.fdb on 127.0.0.1:\\d+\r\n")))
+        << mail.toStdString();
+    EXPECT_FALSE(mail.contains(kServerCredentials.password));
     stopRecorder();
 }
 
@@ -120,25 +115,25 @@ TEST_F(NotifyRecord, aMailThatFoundNoServerIsDeliveredAfterARestart) {
     int port = 0;
     {
         // A port that was free a moment ago, where nothing listens now.
-        Receiver probe("smtp", m_dir.filePath("probe"));
+        Receiver probe("smtp", m_folder.filePath("probe"));
         port = probe.port();
     }
     ASSERT_NE(port, 0);
     writeConfig(port);
     startSimulator(true);
-    startRecorder();
+    startRecording();
     ASSERT_TRUE(outputShows("ALARM notification by mail not delivered", 60000)) << m_output.toStdString();
     stopRecorder();
     // Said once, however often it was tried.
     EXPECT_EQ(m_output.count("not delivered"), 1) << m_output.toStdString();
-    const QString outbox = m_dir.filePath("NotifyOutbox-COM7.json");
+    const QString outbox = m_folder.filePath("NotifyOutbox-COM7.json");
     ASSERT_TRUE(Receiver::read(outbox).contains("lamp_failed"));
     stopSimulator();
 
-    Receiver smtp("smtp", m_dir.filePath("mail"), port);
+    Receiver smtp("smtp", m_folder.filePath("mail"), port);
     ASSERT_EQ(smtp.port(), port);
     startSimulator(false);
-    startRecorder();
+    startRecording();
     ASSERT_TRUE(outputShows("recording", 20000)) << m_output.toStdString();
     QDeadlineTimer deadline(60000);
     while ((smtp.kept("mail-", ".eml").isEmpty() || Receiver::read(outbox).contains("lamp_failed")) &&

@@ -61,6 +61,7 @@ TEST_F(SessionEvents, eachAlarmRaisesItsEventOnceAndTheEndOfItsCauseItsOwn) {
     session.beginRecording();
     for (int n = 0; n < 10; ++n)
         reading("0AF0,0AF0,0AF0,0AF0,0AF0");
+    const QDateTime failingFrom = DateTime::toQDateTime(clock.nowDays);
     for (int n = 0; n < 6; ++n)
         reading("0AF0,0000,0AF0,0000,0AF0");
     ASSERT_EQ(names(), QStringList({"lamp_failed 2", "lamp_failed 4"}));
@@ -68,7 +69,9 @@ TEST_F(SessionEvents, eachAlarmRaisesItsEventOnceAndTheEndOfItsCauseItsOwn) {
     ASSERT_TRUE(events[0].burnHours);
     EXPECT_GT(*events[0].burnHours, 0);
     EXPECT_TRUE(events[0].text.startsWith("Lamp 2 (SN SN2) failed")) << events[0].text.toStdString();
-    EXPECT_EQ(events[0].time, DateTime::toQDateTime(clock.nowDays));
+    // Said when the failure was seen, in the failing stretch.
+    EXPECT_GT(events[0].time, failingFrom);
+    EXPECT_LE(events[0].time, DateTime::toQDateTime(clock.nowDays));
     events.clear();
 
     // Silent for longer than 5 s, then back.
