@@ -273,7 +273,7 @@ TEST_F(CsvExport, FaultsEndWithAClearMessageAndNoFile) {
         {{"--to", "2026-03-29T25:00", file, out}, 2, "--to: not a time"},
         {{"--from", "2026-03-30", "--to", "2026-03-29", file, out}, 2, "--from is later than --to"},
         {{"--every", "0", file, out}, 2, "--every: not a number of seconds above zero"},
-        {{"--every", file, out}, 2, "give the data file and the file to write"},
+        {{"--every", "-5", file, out}, 2, "--every: not a number of seconds above zero: -5"},
         {{"--format", "ods", file, out}, 2, "--format: csv or xlsx, not ods"},
         {{"--format", "xlsx", "--every", "60", file, path("out.xlsx")}, 2, "--every work with csv"},
         {{file}, 2, "give the data file and the file to write"},
