@@ -11,10 +11,8 @@
 #include "BenchWorkload.h"
 
 #include "datafile/DbCredentials.h"
-#include "datafile/DbQuery.h"
-#include "datafile/DbTable.h"
 #include "export/CsvExport.h"
-#include "export/DataFileSources.h"
+#include "export/DataFileWorkbook.h"
 #include "util/WorkProgress.h"
 
 #include <QCoreApplication>
@@ -43,37 +41,22 @@ void writeCsv(const QString& source, const CsvExportChoice& choice, const QStrin
 void writeXlsx(const QString& source, const QString& target) {
     DbConnection connection;
     attach(connection, source);
-    DbTable table(&connection);
-    table.setTableName(DataFileFormat::kSignalsTable);
-    DbQuery lampsQuery(&connection);
-    lampsQuery.setSql(DataFileFormat::kLampsQuerySql);
-    table.open();
-    LampsList lamps = readLamps(lampsQuery);
-    TableReadings readings(table);
     WorkProgress progress;
-    progress.setTotal(readings.count());
-    auto sink = createWorkbookSink(WorkbookFormat::Xlsx, target);
-    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(WorkbookFormat::Xlsx), &progress);
-    table.close();
+    writeDataFileWorkbook(connection, WorkbookFormat::Xlsx, target, &progress);
+    connection.disconnectDatabase();
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const long long readings = argc > 1 ? std::atoll(argv[1]) : 10000000;
-    const QString cache = argc > 2 ? QString(argv[2]) : QString(KANDELO_BENCH_DATA);
     QTemporaryDir dir;
     qputenv("FIREBIRD_LOCK", dir.filePath("lock").toLocal8Bit());
-    QString source;
-    try {
-        source = fourRunsFile(cache, long(readings));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    const std::optional<BenchDataFile> file = benchDataFile(argc, argv, 10000000, KANDELO_BENCH_DATA);
+    if (!file)
         return 1;
-    }
-    std::printf("data file of %lld readings: %s\n", readings, qPrintable(source));
-    std::fflush(stdout);
+    const long long readings = file->readings;
+    const QString& source = file->path;
 
     auto report = [&](const Measurement& m) {
         std::printf("  %.0f readings/s (wall), %.0f readings/s (cpu)\n", double(readings) / m.seconds,

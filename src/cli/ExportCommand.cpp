@@ -2,14 +2,10 @@
 
 #include "cli/DataFileAttach.h"
 #include "cli/ExportArguments.h"
-#include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
-#include "datafile/DbQuery.h"
-#include "datafile/DbTable.h"
 #include "export/CsvExport.h"
-#include "export/DataFileSources.h"
-#include "export/ExportedWorkbookLayout.h"
+#include "export/DataFileWorkbook.h"
 #include "formats/WorkbookFormat.h"
 #include "util/IniFile.h"
 #include "util/KandeloError.h"
@@ -24,20 +20,6 @@ namespace {
 
 void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-void exportWorkbook(DbConnection& connection, const QString& target) {
-    DbTable table(&connection);
-    table.setTableName(DataFileFormat::kSignalsTable);
-    DbQuery lampsQuery(&connection);
-    lampsQuery.setSql(DataFileFormat::kLampsQuerySql);
-    table.open();
-    LampsList lamps = readLamps(lampsQuery);
-    TableReadings readings(table);
-    requireFormatHolds(WorkbookFormat::Xlsx, readings.count(), int(readings.columnNames().size()));
-    const auto sink = createWorkbookSink(WorkbookFormat::Xlsx, target);
-    writeExportedWorkbook(readings, lamps, *sink, perSheetRecordLimit(WorkbookFormat::Xlsx));
-    table.close();
 }
 
 } // namespace
@@ -62,7 +44,7 @@ int runExportCommand(const QStringList& arguments, const QString& configFolder, 
     }
     try {
         if (parsed.workbook)
-            exportWorkbook(*connection, parsed.target);
+            writeDataFileWorkbook(*connection, WorkbookFormat::Xlsx, parsed.target);
         else
             writeCsvExport(*connection, parsed.choice, parsed.target);
         connection->disconnectDatabase();
