@@ -129,7 +129,7 @@ TEST_F(CsvCommand, TheQuestionOffersThreeChoicesAndCancelWritesNothing) {
     EXPECT_TRUE(seen.minutesOffFirst);
     EXPECT_TRUE(seen.minutesOnWithInterval);
     EXPECT_EQ(seen.unnamed, QStringList{}) << "every control has a name";
-    EXPECT_TRUE(prompts.fileDialogs.empty()) << "no save dialog after Cancel";
+    EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "no save dialog after Cancel, only the fixture's Open";
 
     // OK, then Cancel in the save dialog.
     exportCsv(
