@@ -101,15 +101,17 @@ CsvFile readWithPython(const QString& path) {
     return file;
 }
 
-// A field as the number it must be, or empty for a missing value.
-testing::AssertionResult fieldIs(const QString& field, const std::optional<double>& expected) {
+// A field as the number it must be, or empty for a missing value. A time inserted as a literal
+// reaches the file through the engine's decimal conversion, which may take a last digit off.
+testing::AssertionResult fieldIs(const QString& field, const std::optional<double>& expected,
+                                 double tolerance = 0) {
     if (!expected)
         return field.isEmpty()
                    ? testing::AssertionSuccess()
                    : testing::AssertionFailure() << "'" << field.toStdString() << "' for a missing value";
     bool isNumber = false;
     const double value = field.toDouble(&isNumber);
-    if (isNumber && value == *expected)
+    if (isNumber && std::abs(value - *expected) <= tolerance)
         return testing::AssertionSuccess();
     return testing::AssertionFailure() << "'" << field.toStdString() << "' instead of " << *expected;
 }
@@ -161,7 +163,7 @@ TEST_F(CsvExport, EveryReadingAsStoredWithLocalTimeAndDayNumber) {
     for (std::size_t i = 0; i < m_rows.size(); ++i) {
         const QStringList& fields = csv.rows[i];
         ASSERT_EQ(fields.size(), 7) << i;
-        EXPECT_TRUE(fieldIs(fields[1], m_rows[i].time)) << i;
+        EXPECT_TRUE(fieldIs(fields[1], m_rows[i].time, 1e-9)) << i;
         EXPECT_EQ(fields[0].isEmpty(), !m_rows[i].time) << i;
         for (int lamp = 0; lamp < 5; ++lamp)
             EXPECT_TRUE(fieldIs(fields[lamp + 2], m_rows[i].values[lamp])) << i << " lamp " << lamp + 1;
