@@ -61,6 +61,7 @@ protected:
         static const QTemporaryDir xdgHome;
         qputenv("XDG_DATA_HOME", xdgHome.path().toLocal8Bit());
         QDir(dir.path()).mkpath("Data");
+        QDir(dir.path()).mkpath("XLS");
         window = std::make_unique<MainWindow>(dir.filePath("kandelo"), QStringList{}, &prompts);
         makeDataFile(dir.filePath("Data/run.fdb"));
         prompts.fileAnswers.push_back(FileDialogAnswer{dir.filePath("Data/run.fdb"), 0});
