@@ -131,6 +131,8 @@ void MainWindow::buildMenus() {
                                     "Ctrl+T", &MainWindow::exportTemplateReport);
     m_exportAction =
         action(m_fileMenu, "exportAction", "Export to Excel", "Ctrl+E", &MainWindow::exportWorkbook);
+    m_exportCsvAction =
+        action(m_fileMenu, "exportCsvAction", "Export to CSV...", QString(), &MainWindow::exportCsv);
     m_fileMenu->addSeparator();
     m_exitAction = action(m_fileMenu, "exitAction", "Exit", QString(), &MainWindow::exitProgram);
 
@@ -340,11 +342,12 @@ void MainWindow::saveTesterSettings(int n, IniFile& configFile) {
 
 void MainWindow::updateFileMenu() {
     updateCommandStates();
-    // The two commands that write the active page's own file need one.
+    // The commands that write the active page's own file need one.
     TesterPage* page = activeTester();
     const bool hasFile = page != nullptr && !page->session().connection()->database().isEmpty();
     m_saveAsAction->setEnabled(m_saveAsAction->isEnabled() && hasFile);
     m_exportTemplateAction->setEnabled(m_exportTemplateAction->isEnabled() && hasFile);
+    m_exportCsvAction->setEnabled(m_exportCsvAction->isEnabled() && hasFile);
 }
 
 void MainWindow::updateToolsMenu() {
