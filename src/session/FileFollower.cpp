@@ -2,6 +2,7 @@
 
 #include "session/RecordedFileReader.h"
 #include "util/KandeloError.h"
+#include "util/SanitizerHandOver.h"
 
 namespace {
 // How long the reader waits for the page before it looks whether it was stopped.
@@ -50,7 +51,14 @@ bool FileFollower::hand(ReadingBatch&& batch, const std::stop_token& stop) {
     }
     if (stop.stop_requested())
         return false;
-    emit batchRead(batch);
+    // Emitted on the follower's own thread, so the batch is moved there rather than copied into
+    // a queued signal by this one; a batch still on its way when the follower is stopped or gone
+    // is not sent.
+    QMetaObject::invokeMethod(this, handOver([this, handed = std::move(batch)] {
+                                  if (!m_stop.stop_requested())
+                                      emit batchRead(handed);
+                              }),
+                              Qt::QueuedConnection);
     return true;
 }
 
