@@ -54,6 +54,7 @@ bool FileFollower::hand(ReadingBatch&& batch, const std::stop_token& stop) {
     // Emitted on the follower's own thread, so the batch is moved there rather than copied into
     // a queued signal by this one; a batch still on its way when the follower is stopped or gone
     // is not sent.
+    const QueuedPost posting;
     QMetaObject::invokeMethod(this, handOver([this, handed = std::move(batch)] {
                                   if (!m_stop.stop_requested())
                                       emit batchRead(handed);
@@ -92,9 +93,11 @@ void FileFollower::follow(const std::stop_token& stop) {
             m_reader->readNew(sink, ++polls % kPollsPerCount == 0);
             if (!reachable) {
                 reachable = true;
+                const QueuedPost posting;
                 emit followStateChanged(true, QString());
             }
         } catch (const RowsNotAppended&) {
+            const QueuedPost posting;
             emit rowsNotAppended();
             return;
         } catch (const std::exception& error) {
@@ -102,7 +105,9 @@ void FileFollower::follow(const std::stop_token& stop) {
             m_reader->disconnect();
             if (reachable && !stop.stop_requested()) {
                 reachable = false;
-                emit followStateChanged(false, errorMessage(error));
+                const QString problem = errorMessage(error);
+                const QueuedPost posting;
+                emit followStateChanged(false, problem);
             }
         }
     }
