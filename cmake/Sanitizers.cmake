@@ -22,8 +22,10 @@ if(KANDELO_SANITIZE STREQUAL "address,undefined")
     add_compile_options(-fno-sanitize-recover=undefined)
 endif()
 if(KANDELO_SANITIZE STREQUAL "thread")
-    # Every program and test starts its children past ThreadSanitizer's clone (see the file).
-    add_library(kandelo_vfork_clone OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkClone.cpp)
+    # Every program and test starts its children past ThreadSanitizer's clone, and keeps loaded the
+    # libraries thread.supp leaves out (see the files).
+    add_library(kandelo_vfork_clone OBJECT ${PROJECT_SOURCE_DIR}/tests/sanitizers/VforkClone.cpp
+                                           ${PROJECT_SOURCE_DIR}/tests/sanitizers/KeepIgnoredLibraries.cpp)
     target_link_libraries(kandelo_vfork_clone PUBLIC ${CMAKE_DL_LIBS})
     link_libraries(kandelo_vfork_clone)
 endif()

@@ -2,6 +2,7 @@
 
 #include "acquisition/ArrivalInbox.h"
 #include "util/Clock.h"
+#include "util/SanitizerHandOver.h"
 
 #include <QSerialPort>
 
@@ -49,8 +50,10 @@ void PortReader::hand(QByteArray chars) {
         return;
     // Taken after the read, so no character is stamped before it was there.
     const double arrival = m_clock.moment();
-    if (m_inbox.push(std::move(chars), arrival))
+    if (m_inbox.push(std::move(chars), arrival)) {
+        const QueuedPost posting;
         emit arrived();
+    }
 }
 
 void PortReader::onError() {
@@ -61,7 +64,9 @@ void PortReader::onError() {
         // What was read before the failure still counts.
         hand(m_port->readAll());
         m_port->close();
-        if (m_inbox.markLost())
+        if (m_inbox.markLost()) {
+            const QueuedPost posting;
             emit arrived();
+        }
     }
 }

@@ -66,6 +66,7 @@ void SerialPort::startReader() {
 }
 
 void SerialPort::onReader(const std::function<void()>& call) {
+    const QueuedPost posting;
     QMetaObject::invokeMethod(m_reader, handOver(call), Qt::BlockingQueuedConnection);
 }
 

@@ -1,5 +1,7 @@
 #include "session/BackgroundJob.h"
 
+#include "util/SanitizerHandOver.h"
+
 #include <QThreadPool>
 #include <QtConcurrent>
 #include <optional>
@@ -59,6 +61,10 @@ void BackgroundJob::start(Work work, Weight weight) {
             }
             state->progress->followCancel(nullptr);
             state->ended.store(true, std::memory_order_release);
+            // Finished here rather than once this returns, so that telling the watcher is a post
+            // made under QueuedPost.
+            const QueuedPost posting;
+            promise.finish();
         }));
 }
 

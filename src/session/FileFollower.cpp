@@ -2,6 +2,7 @@
 
 #include "session/RecordedFileReader.h"
 #include "util/KandeloError.h"
+#include "util/SanitizerHandOver.h"
 
 namespace {
 // How long the reader waits for the page before it looks whether it was stopped.
@@ -50,7 +51,15 @@ bool FileFollower::hand(ReadingBatch&& batch, const std::stop_token& stop) {
     }
     if (stop.stop_requested())
         return false;
-    emit batchRead(batch);
+    // Emitted on the follower's own thread, so the batch is moved there rather than copied into
+    // a queued signal by this one; a batch still on its way when the follower is stopped or gone
+    // is not sent.
+    const QueuedPost posting;
+    QMetaObject::invokeMethod(this, handOver([this, handed = std::move(batch)] {
+                                  if (!m_stop.stop_requested())
+                                      emit batchRead(handed);
+                              }),
+                              Qt::QueuedConnection);
     return true;
 }
 
@@ -84,9 +93,11 @@ void FileFollower::follow(const std::stop_token& stop) {
             m_reader->readNew(sink, ++polls % kPollsPerCount == 0);
             if (!reachable) {
                 reachable = true;
+                const QueuedPost posting;
                 emit followStateChanged(true, QString());
             }
         } catch (const RowsNotAppended&) {
+            const QueuedPost posting;
             emit rowsNotAppended();
             return;
         } catch (const std::exception& error) {
@@ -94,7 +105,9 @@ void FileFollower::follow(const std::stop_token& stop) {
             m_reader->disconnect();
             if (reachable && !stop.stop_requested()) {
                 reachable = false;
-                emit followStateChanged(false, errorMessage(error));
+                const QString problem = errorMessage(error);
+                const QueuedPost posting;
+                emit followStateChanged(false, problem);
             }
         }
     }

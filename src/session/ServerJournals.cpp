@@ -31,10 +31,12 @@ ServerJournals::Entry& ServerJournals::entryFor(const QString& dataFile) {
     // The workers report from their own thread; the reports are handed to this object's thread.
     // The destructor ends every worker first, so this outlives every report posted.
     auto reportStatus = [this, dataFile](const RecorderStatus& status) {
+        const QueuedPost posting;
         QMetaObject::invokeMethod(this, handOver([this, dataFile, status] { onStatus(dataFile, status); }),
                                   Qt::QueuedConnection);
     };
     auto reportRows = [this, dataFile](const std::vector<SignalRow>& rows) {
+        const QueuedPost posting;
         QMetaObject::invokeMethod(this,
                                   handOver([this, dataFile, rows] { emit rowsWritten(dataFile, rows); }),
                                   Qt::QueuedConnection);

@@ -9,6 +9,17 @@
 // it hands the call on untouched.
 //
 //   QMetaObject::invokeMethod(receiver, handOver(call), Qt::BlockingQueuedConnection);
+//
+// Qt keeps each thread's posted events in a list guarded by such a lock too, and grows and shifts
+// it (memmove) in functions that Debian's QtCore carries no symbols for, so no suppression can
+// name them: a post from one thread would be reported against the receiving thread's own posts
+// and deliveries. A post to another thread (a queued call, a signal emitted to a receiver there,
+// a background job's end) is made while a QueuedPost lives: ThreadSanitizer then skips the memory
+// accesses made meanwhile, which are Qt's queueing and the moving of the call into its event. It
+// still sees synchronisation, so handOver() still tells it the hand-over, and it checks every
+// access before and after the post, and the call's body, as always.
+//
+//   { const QueuedPost posting; emit arrived(); }
 
 #if defined(__SANITIZE_THREAD__)
 #define KANDELO_THREAD_SANITIZER 1
@@ -54,6 +65,18 @@ template <typename Call> HandedOverCall<std::decay_t<Call>> handOver(Call&& call
     return HandedOverCall<std::decay_t<Call>>(std::forward<Call>(call));
 }
 
+// In the runtime, though not declared by every compiler's header.
+extern "C" void __tsan_ignore_thread_begin();
+extern "C" void __tsan_ignore_thread_end();
+
+class QueuedPost {
+public:
+    QueuedPost() { __tsan_ignore_thread_begin(); }
+    ~QueuedPost() { __tsan_ignore_thread_end(); }
+    QueuedPost(const QueuedPost&) = delete;
+    QueuedPost& operator=(const QueuedPost&) = delete;
+};
+
 #else
 
 #include <utility>
@@ -61,5 +84,14 @@ template <typename Call> HandedOverCall<std::decay_t<Call>> handOver(Call&& call
 template <typename Call> Call&& handOver(Call&& call) {
     return std::forward<Call>(call);
 }
+
+class QueuedPost {
+public:
+    // Not defaulted, so that a guard that does nothing here is not taken for an unused variable.
+    QueuedPost() {}
+    ~QueuedPost() {}
+    QueuedPost(const QueuedPost&) = delete;
+    QueuedPost& operator=(const QueuedPost&) = delete;
+};
 
 #endif

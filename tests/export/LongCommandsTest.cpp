@@ -19,6 +19,7 @@
 #include "session/TesterSession.h"
 #include "util/DateTime.h"
 #include "util/IniFile.h"
+#include "util/SanitizerHandOver.h"
 #include "widgets/HtmlStatusBar.h"
 
 #include <QAction>
@@ -268,6 +269,15 @@ INSTANTIATE_TEST_SUITE_P(
                                        const QString& target) { exportCsv(w, p, target); }}),
     [](const testing::TestParamInfo<LongCommandCase>& info) { return std::string(info.param.name); });
 
+// How late a reading may be stamped after the simulator sent it. ThreadSanitizer slows every
+// thread of the program many times over, the serial reader's included: there the bound still shows
+// that no stamp waits for the commands, which take seconds, but not the instrument's 100 ms.
+#ifdef KANDELO_THREAD_SANITIZER
+constexpr double kStampBoundMs = 1000.0;
+#else
+constexpr double kStampBoundMs = 100.0;
+#endif
+
 // The send times the simulator logged, in milliseconds since the epoch.
 std::vector<double> sendTimes(const QString& log) {
     std::vector<double> times;
@@ -356,8 +366,8 @@ TEST_F(LongCommands, ARunOnAnotherPageRecordsEveryLineInTime) {
     }
     RecordProperty("worst_delay_before_commands_ms", int(worstBefore));
     RecordProperty("worst_delay_ms", int(worst));
-    EXPECT_LE(worstBefore, 100.0) << "a reading was stamped too late before the commands ran";
-    EXPECT_LE(worst, 100.0) << "a reading was stamped too late while the commands ran";
+    EXPECT_LE(worstBefore, kStampBoundMs) << "a reading was stamped too late before the commands ran";
+    EXPECT_LE(worst, kStampBoundMs) << "a reading was stamped too late while the commands ran";
 }
 
 // Which of the window's controls take input, as the operator would find them on opening the

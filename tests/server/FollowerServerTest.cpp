@@ -2,11 +2,14 @@
 // answered) while the page reads it for the first time.
 #include "ServerFixture.h"
 
+#include "WaitUntil.h"
+
 #include "session/FileFollower.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QThreadPool>
-#include <atomic>
+#include <algorithm>
 #include <future>
 
 namespace {
@@ -17,30 +20,45 @@ using FollowingThroughServer = ServerTest;
 // reader, let go on, has to ask the server for more.
 constexpr int kRows = 300000;
 
+// Generous, since the batches come as fast as the engine reads them, and that is many times slower
+// under a sanitizer; bounded, so a reader that never sends fails the test.
+constexpr int kBatchWaitMs = 120000;
+
 // A follower whose page never takes a batch until told: the reader waits with four batches on
 // their way, and goes on fetching when one is taken.
 struct HeldFollower {
     HeldFollower(QThreadPool& pool, const QString& file)
         : follower(pool, file, kServerCredentials, LifeSettings{}, false) {
-        QObject::connect(
-            &follower, &FileFollower::batchRead, &follower, [this] { ++batches; }, Qt::DirectConnection);
+        QObject::connect(&follower, &FileFollower::batchRead, &follower, [this] {
+            if (++batches == 1)
+                sinceFirst.start();
+            else if (batches == 4)
+                threeFetchesMs = sinceFirst.elapsed();
+        });
         QObject::connect(&follower, &FileFollower::readFailed, &follower,
                          [this](const QString& message) { failure = message; });
         follower.start();
     }
     // Lets the reader fetch one more batch from a server that no longer answers.
     bool freezeAndLetGoOn(FirebirdServer& server) {
-        if (!eventually([&] { return batches == 4; }))
+        if (!waitUntil([&] { return batches == 4; }, kBatchWaitMs))
             return false;
-        // The fifth batch is fetched meanwhile; the reader then waits for the page.
-        QThread::msleep(1500);
+        // The fifth batch is fetched meanwhile, in about a third of the time the three before the
+        // fourth took (slower under a sanitizer); the reader then waits for the page.
+        const QDeadlineTimer fetched(std::max<qint64>(1500, threeFetchesMs));
+        while (!fetched.hasExpired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        if (batches != 4)
+            return false;
         server.freeze();
         follower.batchTaken();
-        return eventually([&] { return batches == 5; });
+        return waitUntil([&] { return batches == 5; }, kBatchWaitMs);
     }
 
     FileFollower follower;
-    std::atomic<int> batches = 0;
+    int batches = 0;
+    QElapsedTimer sinceFirst;
+    qint64 threeFetchesMs = 0;
     QString failure;
 };
 
