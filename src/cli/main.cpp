@@ -17,7 +17,8 @@ int main(int argc, char** argv) {
     if (command == "life")
         return runLifeCommand(arguments, folders.config, stdout, stderr);
     if (command == "record")
-        return runRecordCommand(arguments, folders.config, folders.documents + "Data", stdout, stderr);
+        return runRecordCommand(arguments, folders.config, folders.documents + "Data", folders.state, stdout,
+                                stderr);
     std::fputs(kLifeUsage, stderr);
     std::fputs(kRecordUsage, stderr);
     return 2;

@@ -9,10 +9,13 @@
 #include "datafile/DbTable.h"
 #include "datafile/RecordingClaim.h"
 #include "datafile/ServerUnreachable.h"
+#include "life/DataFileLife.h"
 #include "life/LampStateText.h"
 #include "session/ReadingCache.h"
+#include "session/RunResume.h"
 #include "session/TableReadingRecorder.h"
 #include "util/Clock.h"
+#include "util/DateTime.h"
 #include "util/KandeloError.h"
 #include "util/StringHelpers.h"
 
@@ -158,6 +161,50 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     undo.dismiss();
     unclaim.dismiss();
     beginRecording();
+}
+
+void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder) {
+    for (int lamp = 1; lamp <= kLamps; ++lamp)
+        setSerialNumber(lamp, record.serialNumbers[lamp - 1]);
+    requireStorableSerialNumbers();
+    claimFile();
+    auto unclaim = qScopeGuard([&] { RecordingClaim::release(*m_connection); });
+    const bool portWasOpen = m_port->isOpen();
+    if (!portWasOpen) {
+        m_port->setComNumber(record.port);
+        m_port->open();
+    }
+    auto undo = qScopeGuard([&] {
+        if (!portWasOpen)
+            m_port->close();
+    });
+    // The lamps' life goes on from what the file holds: the readings of the run so far and of
+    // the runs before it, as opening the file would count them.
+    LampLifeTracker earlierLife(m_lifeSettings);
+    DataFileLife::feedReadings(*m_connection, earlierLife);
+    ReadingRecorder* recorder = chooseRecorder ? chooseRecorder() : nullptr;
+    setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
+    m_newestPlotted = 0;
+    m_chartReadings.clear();
+    emit runCleared();
+    setRecorder(recorder);
+    undo.dismiss();
+    unclaim.dismiss();
+    takeLife(earlierLife);
+    beginRecording();
+
+    const double now = m_clock.now();
+    const QString file = DataFileName::displayForm(record.dataFile);
+    TesterEvent interrupted;
+    interrupted.kind = TesterEvent::Kind::RunInterrupted;
+    interrupted.time = DateTime::toQDateTime(now);
+    interrupted.text = QString("The run into %1 was interrupted: nothing was recorded %2")
+                           .arg(file, RunResume::gapText(record.recordedUntil(), now));
+    emit eventRaised(interrupted);
+    TesterEvent resumed = interrupted;
+    resumed.kind = TesterEvent::Kind::RunResumed;
+    resumed.text = QString("Recording into %1 resumed").arg(file);
+    emit eventRaised(resumed);
 }
 
 void TesterSession::requireStorableSerialNumbers() const {
@@ -365,6 +412,7 @@ void TesterSession::processReadingSteps(const QString& line, double time) {
     }
     recordReading(time, recordTexts);
     m_lastRecordedTexts = recordTexts;
+    m_lastRecordedTime = time;
     // Only what the file holds counts, so the session and a later look at the file agree.
     m_lifeTracker.addReading(time, lifeValues);
     m_lifeChanged = true;

@@ -6,6 +6,7 @@
 #include "session/ChartReadings.h"
 #include "session/DiskRoomWatch.h"
 #include "session/PageAlarms.h"
+#include "session/RunRecord.h"
 #include "session/TesterEvent.h"
 
 #include <QObject>
@@ -84,6 +85,13 @@ public:
     // refused, naming it. A start that fails leaves the session stopped as it was, its port
     // included, and writes nothing into the file.
     void startRun(const RecorderChoice& chooseRecorder = {});
+    // Goes on with a run that ended without Stop into the attached file, which must be the
+    // record's: the same lamps, no new lamps rows, the port opened as the record names it, and
+    // the lamps' life taken from the readings the file holds, so that a lamp failed before stays
+    // failed and the time nothing was recorded counts as a pause. Claims the file as a start
+    // does and fails as a start fails, leaving the session stopped. Raises the events that say
+    // from when to when nothing was recorded.
+    void resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder = {});
     void stopRun();
     // The program is closing: nothing more is recorded, and no run's end is announced.
     void endQuietly();
@@ -143,6 +151,8 @@ public:
     // The lamps' values of the last reading recorded, as the recorder was given them (decimal
     // texts with a point); empty before the first.
     const std::array<QString, kLamps>& lastRecordedTexts() const { return m_lastRecordedTexts; }
+    // When the last reading recorded came, by the clock; 0 before the first.
+    double lastRecordedTime() const { return m_lastRecordedTime; }
 
     // Lamp life, followed through the recorded readings.
     void setLifeSettings(const LifeSettings& settings);
@@ -226,6 +236,7 @@ private:
     long m_readingsRecorded = 0;
     long m_readingsNotRecorded = 0;
     std::array<QString, kLamps> m_lastRecordedTexts{};
+    double m_lastRecordedTime = 0;
     std::array<QString, kLamps> m_serialNumbers{};
     bool m_recordable = true;
     bool m_canStart = false;
