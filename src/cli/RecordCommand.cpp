@@ -26,6 +26,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
 #include <unistd.h>

@@ -2,6 +2,7 @@
 
 #include "datafile/DbConnection.h"
 #include "session/TesterSession.h"
+#include "util/Clock.h"
 #include "util/KandeloError.h"
 
 #include <QTimer>

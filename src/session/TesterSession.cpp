@@ -12,6 +12,7 @@
 #include "life/DataFileLife.h"
 #include "life/LampStateText.h"
 #include "session/ReadingCache.h"
+#include "session/RunRecord.h"
 #include "session/RunResume.h"
 #include "session/TableReadingRecorder.h"
 #include "util/Clock.h"

@@ -6,7 +6,6 @@
 #include "session/ChartReadings.h"
 #include "session/DiskRoomWatch.h"
 #include "session/PageAlarms.h"
-#include "session/RunRecord.h"
 #include "session/TesterEvent.h"
 
 #include <QObject>
@@ -23,6 +22,7 @@ class DbQuery;
 class DbTable;
 class QTimer;
 class ReadingRecorder;
+struct RunRecord;
 
 // What one line gave the displays: the values of the lamps from lamp 1 up to the first field that
 // could not be read, and whether a run plots them.

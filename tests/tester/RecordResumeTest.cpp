@@ -1,0 +1,172 @@
+// kandelo-cli record as a process after it was killed mid-run: started again as it was, with no
+// operator at hand, it goes on with the same run into the same local file.
+#include "DataFiles.h"
+#include "Isql.h"
+
+#include "session/RunRecord.h"
+#include "util/DateTime.h"
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QThread>
+#include <csignal>
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr int kPort = 7;
+
+class RecordResume : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(m_folder.isValid());
+        // A program folder of the test's own: it keeps the run's record and the journal.
+        m_program = m_folder.filePath("kandelo-cli");
+        ASSERT_TRUE(QFile::copy(KANDELO_CLI, m_program));
+        QFile::setPermissions(m_program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_file = m_folder.filePath("bench.fdb");
+        createAttachedDataFile(m_file).reset();
+        writeConfig(QString());
+        m_simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "20", "--paused"});
+        ASSERT_TRUE(m_simulator.waitForReadyRead(10000));
+    }
+    void TearDown() override {
+        m_simulator.kill();
+        m_simulator.waitForFinished(5000);
+    }
+    void writeConfig(const QString& extra) {
+        QFile config(m_folder.filePath("Config.ini"));
+        ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        config.write(QString("[Ports]\nCOM%1=%2\n%3").arg(kPort).arg(m_folder.filePath("tester"), extra).toUtf8());
+    }
+    void startRecorder(QProcess& recorder) {
+        m_output.clear();
+        recorder.start(m_program, {"record", "--port", QString::number(kPort), "--file", m_file, "--config",
+                                   m_folder.filePath("Config.ini"), "--sn", "A1,B2,C3,D4,E5", "--status-every", "1"});
+    }
+    // Waits until what the recorder printed holds a match of pattern; returns the last match.
+    QRegularExpressionMatch printed(QProcess& recorder, const QString& pattern, int timeoutMs = 30000) {
+        const QRegularExpression expression(pattern);
+        const QDeadlineTimer deadline(timeoutMs);
+        for (;;) {
+            recorder.waitForReadyRead(100);
+            m_output += QString::fromUtf8(recorder.readAllStandardOutput());
+            QRegularExpressionMatch last;
+            for (auto matches = expression.globalMatch(m_output); matches.hasNext();)
+                last = matches.next();
+            if (last.hasMatch() || deadline.hasExpired() || recorder.state() == QProcess::NotRunning)
+                return last;
+        }
+    }
+    // Waits until the recorder says it has recorded at least count readings.
+    bool recorded(QProcess& recorder, long count) {
+        const QDeadlineTimer deadline(30000);
+        while (!deadline.hasExpired()) {
+            const auto match = printed(recorder, R"(recorded (\d+),)", 2000);
+            if (match.hasMatch() && match.captured(1).toLong() >= count)
+                return true;
+        }
+        return false;
+    }
+    // Pauses or resumes the instrument; a pause waits until its last lines have been taken.
+    void toggleInstrument() {
+        ::kill(static_cast<pid_t>(m_simulator.processId()), SIGUSR1);
+        QThread::msleep(1000);
+    }
+    QStringList count(const QString& table) { return isql(m_file, "SELECT COUNT(*) FROM " + table + ";"); }
+
+    QTemporaryDir m_folder;
+    QString m_program;
+    QString m_file;
+    QProcess m_simulator;
+    QString m_output;
+};
+
+} // namespace
+
+TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSentBeforeIt) {
+    QProcess first;
+    startRecorder(first);
+    ASSERT_TRUE(printed(first, "recording COM7").hasMatch()) << first.readAllStandardError().toStdString();
+    toggleInstrument();
+    ASSERT_TRUE(recorded(first, 20)) << m_output.toStdString();
+    toggleInstrument();
+    ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
+    ASSERT_TRUE(first.waitForFinished(5000));
+
+    QProcess second;
+    startRecorder(second);
+    const auto gap = printed(second, R"(nothing was recorded from (\S+ \S+) to (\S+ \S+))");
+    ASSERT_TRUE(gap.hasMatch()) << m_output.toStdString() << second.readAllStandardError().toStdString();
+    EXPECT_TRUE(m_output.contains("Recording into " + m_file + " resumed")) << m_output.toStdString();
+    toggleInstrument();
+    ASSERT_TRUE(recorded(second, 20)) << m_output.toStdString();
+
+    // SIGTERM while the instrument sends, the instrument stopped at the same moment: every line it
+    // sent reaches the file, those still on their way included, and the run is kept.
+    QElapsedTimer ending;
+    ending.start();
+    ::kill(static_cast<pid_t>(m_simulator.processId()), SIGUSR1);
+    ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
+    ASSERT_TRUE(second.waitForFinished(5000)) << "still running 5 s after SIGTERM";
+    EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_LT(ending.elapsed(), 5000);
+    EXPECT_TRUE(RunRecord::read(m_folder.filePath("Runs/record-COM7.json")).has_value());
+
+    ::kill(static_cast<pid_t>(m_simulator.processId()), SIGTERM);
+    ASSERT_TRUE(m_simulator.waitForFinished(5000));
+    const auto sent =
+        QRegularExpression(R"(sent (\d+) lines, (\d+) recordable)").match(QString::fromUtf8(m_simulator.readAll()));
+    ASSERT_TRUE(sent.hasMatch());
+    EXPECT_EQ(count("SIGNALS"), QStringList{sent.captured(2)});
+    EXPECT_EQ(count("LAMPS"), QStringList{"5"});
+    // The gap runs from the last reading before the kill (as last noted, a few seconds at most
+    // before it) to the new start.
+    const QDateTime from = QDateTime::fromString(gap.captured(1), "yyyy-MM-dd hh:mm:ss");
+    const QStringList times = isql(m_file, "SELECT MAX(SIGNAL_TIME) FROM SIGNALS WHERE SIGNAL_TIME < '" +
+                                               gap.captured(2) + "';");
+    ASSERT_FALSE(times.isEmpty());
+    const qint64 lag = from.secsTo(QDateTime::fromString(times.first().left(19), "yyyy-MM-dd hh:mm:ss"));
+    EXPECT_GE(lag, 0);
+    EXPECT_LE(lag, 3);
+}
+
+TEST_F(RecordResume, ARecordOfAnotherFileOrResumeNeverStartsARunOfItsOwn) {
+    RunRecord interrupted;
+    interrupted.dataFile = m_file;
+    interrupted.port = kPort;
+    interrupted.serialNumbers = {"A1", "B2", "C3", "D4", "E5"};
+    interrupted.runStart = DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-3600));
+    interrupted.lastReading = DateTime::fromQDateTime(QDateTime::currentDateTime().addSecs(-600));
+    RunRecord elsewhere = interrupted;
+    elsewhere.dataFile = m_folder.filePath("other.fdb");
+    struct Case {
+        RunRecord record;
+        QString config;
+        QString said;
+        long lampRows; // the rows a new run adds
+    } cases[] = {
+        {interrupted, "", "nothing was recorded from", 0},
+        {interrupted, "[Resume]\nRuns=Never\n", "not resumed: [Resume] Runs=Never", 5},
+        {interrupted, "[Resume]\nRuns=Ask\n", "not resumed: [Resume] Runs=Ask, and there is no terminal", 5},
+        {elsewhere, "", "not resumed: this start records into " + m_file, 5},
+    };
+    long lampRows = 0;
+    for (const Case& c : cases) {
+        c.record.write(m_folder.filePath("Runs/record-COM7.json"));
+        writeConfig(c.config);
+        QProcess recorder;
+        startRecorder(recorder);
+        ASSERT_TRUE(printed(recorder, "recording COM7").hasMatch()) << recorder.readAllStandardError().toStdString();
+        EXPECT_TRUE(m_output.contains(c.said)) << m_output.toStdString();
+        ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
+        ASSERT_TRUE(recorder.waitForFinished(10000));
+        lampRows += c.lampRows;
+        EXPECT_EQ(count("LAMPS"), QStringList{QString::number(lampRows)}) << qPrintable(c.config);
+    }
+}
