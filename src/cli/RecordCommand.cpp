@@ -165,6 +165,11 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     QString file;
     const QString recordPath = runRecordPath(runFolder, parsed.port);
     RunRecordKeeper keeper(session, recordPath);
+    // Recording goes on without the record; only a start after a crash cannot go on with the run.
+    QObject::connect(&keeper, &RunRecordKeeper::problem, [out](const QString& message) {
+        print(out, QString("ALARM %1\n").arg(message));
+        std::fflush(out);
+    });
     QStringList resumeTexts;
     QObject::connect(&session, &TesterSession::eventRaised, [&](const TesterEvent& event) {
         if (event.kind == TesterEvent::Kind::RunInterrupted || event.kind == TesterEvent::Kind::RunResumed)
@@ -200,7 +205,6 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     }
 
     RecordConsole console(session, *recorder, out);
-    QObject::connect(&keeper, &RunRecordKeeper::problem, [&](const QString& message) { console.print(message); });
     const QString comName = PortMap::comName(parsed.port);
     console.print(QString("recording %1 from %2 into %3")
                       .arg(comName, portMap.deviceName(parsed.port), DataFileName::displayForm(file)));
