@@ -127,13 +127,15 @@ TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSent
     EXPECT_EQ(count("LAMPS"), QStringList{"5"});
     // The gap runs from the last reading before the kill (as last noted, a few seconds at most
     // before it) to the new start.
-    const QDateTime from = QDateTime::fromString(gap.captured(1), "yyyy-MM-dd hh:mm:ss");
-    const QStringList times = isql(m_file, "SELECT MAX(SIGNAL_TIME) FROM SIGNALS WHERE SIGNAL_TIME < '" +
-                                               gap.captured(2) + "';");
-    ASSERT_FALSE(times.isEmpty());
-    const qint64 lag = from.secsTo(QDateTime::fromString(times.first().left(19), "yyyy-MM-dd hh:mm:ss"));
-    EXPECT_GE(lag, 0);
-    EXPECT_LE(lag, 3);
+    const auto day = [](const QString& text) {
+        return DateTime::fromQDateTime(QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss"));
+    };
+    const QStringList lastBefore = isql(
+        m_file, QString("SELECT MAX(SIGNAL_TIME) FROM SIGNALS WHERE SIGNAL_TIME < %1;").arg(day(gap.captured(2)), 0, 'f', 8));
+    ASSERT_EQ(lastBefore.size(), 1);
+    const double lagSeconds = (lastBefore.first().toDouble() - day(gap.captured(1))) * 86400;
+    EXPECT_GE(lagSeconds, 0);
+    EXPECT_LE(lagSeconds, 4);
 }
 
 TEST_F(RecordResume, ARecordOfAnotherFileOrResumeNeverStartsARunOfItsOwn) {
