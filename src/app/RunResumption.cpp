@@ -26,8 +26,9 @@ QString MainWindow::runRecordPath(int n) const {
 
 void MainWindow::keepRunRecord(TesterPage* page, int n) {
     auto* keeper = new RunRecordKeeper(page->session(), runRecordPath(n), page);
-    connect(keeper, &RunRecordKeeper::problem, this,
-            [this](const QString& message) { m_statusBar->setPanelText(HtmlStatusBar::plainMarkup(message)); });
+    connect(keeper, &RunRecordKeeper::problem, this, [this](const QString& message) {
+        m_statusBar->setPanelText(HtmlStatusBar::plainMarkup(message));
+    });
     m_runKeepers.push_back(keeper);
 }
 
@@ -84,7 +85,8 @@ void MainWindow::resumeRun(int n, const RunRecord& record) {
     TesterPage* page = tester(n);
     TesterSession& session = page->session();
     const IniFile config(configFileName());
-    const QStringList problems = session.attachFile(record.dataFile, DbCredentials::fromSettings(&config), false);
+    const QStringList problems =
+        session.attachFile(record.dataFile, DbCredentials::fromSettings(&config), false);
     if (!problems.isEmpty())
         throw KandeloError(DataFileSchema::viewOnlyMessage(problems));
     if (page == activeTester())

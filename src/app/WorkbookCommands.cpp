@@ -83,10 +83,11 @@ void MainWindow::exportWorkbook() {
     writing->format = format;
     writing->perSheetLimit = perSheetRecordLimit(format);
     failedBeforeWork.dismiss();
-    runLongCommand(
-        writingCaption(target), workbookWork(*writing), [this, underWay, hourglass, writing](bool completed) {
-            m_statusBar->setPanelText(HtmlStatusBar::plainMarkup(completed ? "Export completed ..." : "Export failed ..."));
-        });
+    runLongCommand(writingCaption(target), workbookWork(*writing),
+                   [this, underWay, hourglass, writing](bool completed) {
+                       m_statusBar->setPanelText(HtmlStatusBar::plainMarkup(completed ? "Export completed ..."
+                                                                                      : "Export failed ..."));
+                   });
 }
 
 void MainWindow::saveAs() {

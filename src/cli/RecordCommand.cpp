@@ -103,13 +103,15 @@ std::optional<RunRecord> runToResume(const IniFile& config, const QString& recor
         return std::nullopt;
     const QString tester = PortMap::comName(parsed.port);
     if (!sameRun(*interrupted, file, parsed.serialNumbers)) {
-        print(out, RunResume::notResumedText(tester, QString("this start records into %1 with its own lamps\n")
-                                                         .arg(DataFileName::displayForm(file))));
+        print(out,
+              RunResume::notResumedText(tester, QString("this start records into %1 with its own lamps\n")
+                                                    .arg(DataFileName::displayForm(file))));
         return std::nullopt;
     }
     RunResume::Policy policy = RunResume::policyFromConfig(config);
     if (policy == RunResume::Policy::Ask && !isatty(STDIN_FILENO)) {
-        print(out, RunResume::notResumedText(tester, "[Resume] Runs=Ask, and there is no terminal to ask on\n"));
+        print(out,
+              RunResume::notResumedText(tester, "[Resume] Runs=Ask, and there is no terminal to ask on\n"));
         return std::nullopt;
     }
     // The port and the file were found already: what would keep the run from going on has

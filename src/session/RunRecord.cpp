@@ -24,7 +24,8 @@ const QString kLastReadingKey = QStringLiteral("last_reading");
 QJsonValue timeValue(double days) {
     if (days <= 0)
         return QJsonValue::Null;
-    return DateTime::toQDateTime(days).toOffsetFromUtc(DateTime::toQDateTime(days).offsetFromUtc())
+    return DateTime::toQDateTime(days)
+        .toOffsetFromUtc(DateTime::toQDateTime(days).offsetFromUtc())
         .toString(Qt::ISODateWithMs);
 }
 
@@ -85,7 +86,8 @@ void RunRecord::write(const QString& path) const {
     QSaveFile file(path);
     const QByteArray json = toJson();
     if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        throw KandeloError(QString("The state of the run cannot be kept in %1: %2").arg(path, file.errorString()));
+        throw KandeloError(
+            QString("The state of the run cannot be kept in %1: %2").arg(path, file.errorString()));
 }
 
 void RunRecord::remove(const QString& path) {

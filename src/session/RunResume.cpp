@@ -27,8 +27,8 @@ Policy policyFromConfig(const IniFile& config) {
     return Policy::Always;
 }
 
-std::vector<Outcome> decide(Policy policy, const std::vector<Interrupted>& runs, const ObstacleCheck& obstacle,
-                            const Question& ask) {
+std::vector<Outcome> decide(Policy policy, const std::vector<Interrupted>& runs,
+                            const ObstacleCheck& obstacle, const Question& ask) {
     std::vector<Outcome> outcomes;
     std::vector<Interrupted> resumable;
     for (const Interrupted& run : runs) {

@@ -43,8 +43,8 @@ using Question = std::function<bool(const QString& text)>;
 
 // Runs that cannot go on are left stopped with their cause, whatever the policy; of the others,
 // Always resumes all, Never none, and Ask asks once, listing them.
-std::vector<Outcome> decide(Policy policy, const std::vector<Interrupted>& runs, const ObstacleCheck& obstacle,
-                            const Question& ask);
+std::vector<Outcome> decide(Policy policy, const std::vector<Interrupted>& runs,
+                            const ObstacleCheck& obstacle, const Question& ask);
 
 // The question Ask shows.
 QString questionText(const std::vector<Interrupted>& runs);

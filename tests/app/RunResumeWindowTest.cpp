@@ -90,13 +90,15 @@ TEST_F(RunResumeWindow, ARunClosedWithoutStopGoesOnIntoItsFileWithItsLampsAndThe
     TesterSession& session = window->tester(1)->session();
     ASSERT_TRUE(session.isRunning()) << qPrintable(window->statusBar()->panelText());
     EXPECT_EQ(session.connection()->database(), dataFile());
-    const QString said = HtmlStatusBar::plainMarkup(
-        "Test Unit 1: recording into " + dataFile() + " resumed; nothing was recorded from 2026-12-13 10:02:00 to "
-        "2026-12-13 11:02:00");
+    const QString said =
+        HtmlStatusBar::plainMarkup("Test Unit 1: recording into " + dataFile() +
+                                   " resumed; nothing was recorded from 2026-12-13 10:02:00 to "
+                                   "2026-12-13 11:02:00");
     EXPECT_EQ(window->statusBar()->panelText(), said);
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].kind, TesterEvent::Kind::RunInterrupted);
-    EXPECT_TRUE(events[0].text.endsWith("nothing was recorded from 2026-12-13 10:02:00 to 2026-12-13 11:02:00"))
+    EXPECT_TRUE(
+        events[0].text.endsWith("nothing was recorded from 2026-12-13 10:02:00 to 2026-12-13 11:02:00"))
         << qPrintable(events[0].text);
     EXPECT_EQ(events[1].kind, TesterEvent::Kind::RunResumed);
 
@@ -148,7 +150,8 @@ TEST_F(RunResumeWindow, TheTesterStaysStoppedWhenConfigIniOrTheOperatorSaysSoOrT
         window->show();
         EXPECT_FALSE(window->tester(1)->session().isRunning()) << qPrintable(c.config);
         EXPECT_EQ(window->statusBar()->panelText(),
-                  HtmlStatusBar::plainMarkup("Test Unit 1: the run that ended without Stop was not resumed: " + c.said));
+                  HtmlStatusBar::plainMarkup(
+                      "Test Unit 1: the run that ended without Stop was not resumed: " + c.said));
         EXPECT_EQ(prompts.confirmations.size(), c.answers.size());
         if (!c.answers.empty())
             EXPECT_TRUE(prompts.confirmations.first().contains("Test Unit 1: " + dataFile()));

@@ -41,12 +41,14 @@ protected:
     void writeConfig(const QString& extra) {
         QFile config(m_folder.filePath("Config.ini"));
         ASSERT_TRUE(config.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        config.write(QString("[Ports]\nCOM%1=%2\n%3").arg(kPort).arg(m_folder.filePath("tester"), extra).toUtf8());
+        config.write(
+            QString("[Ports]\nCOM%1=%2\n%3").arg(kPort).arg(m_folder.filePath("tester"), extra).toUtf8());
     }
     void startRecorder(QProcess& recorder) {
         m_output.clear();
-        recorder.start(m_program, {"record", "--port", QString::number(kPort), "--file", m_file, "--config",
-                                   m_folder.filePath("Config.ini"), "--sn", "A1,B2,C3,D4,E5", "--status-every", "1"});
+        recorder.start(m_program,
+                       {"record", "--port", QString::number(kPort), "--file", m_file, "--config",
+                        m_folder.filePath("Config.ini"), "--sn", "A1,B2,C3,D4,E5", "--status-every", "1"});
     }
     // Waits until what the recorder printed holds a match of pattern; returns the last match.
     QRegularExpressionMatch printed(QProcess& recorder, const QString& pattern, int timeoutMs = 30000) {
@@ -120,8 +122,8 @@ TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSent
 
     ::kill(static_cast<pid_t>(m_simulator.processId()), SIGTERM);
     ASSERT_TRUE(m_simulator.waitForFinished(5000));
-    const auto sent =
-        QRegularExpression(R"(sent (\d+) lines, (\d+) recordable)").match(QString::fromUtf8(m_simulator.readAll()));
+    const auto sent = QRegularExpression(R"(sent (\d+) lines, (\d+) recordable)")
+                          .match(QString::fromUtf8(m_simulator.readAll()));
     ASSERT_TRUE(sent.hasMatch());
     EXPECT_EQ(count("SIGNALS"), QStringList{sent.captured(2)});
     EXPECT_EQ(count("LAMPS"), QStringList{"5"});
@@ -130,8 +132,9 @@ TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSent
     const auto day = [](const QString& text) {
         return DateTime::fromQDateTime(QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss"));
     };
-    const QStringList lastBefore = isql(
-        m_file, QString("SELECT MAX(SIGNAL_TIME) FROM SIGNALS WHERE SIGNAL_TIME < %1;").arg(day(gap.captured(2)), 0, 'f', 8));
+    const QStringList lastBefore =
+        isql(m_file, QString("SELECT MAX(SIGNAL_TIME) FROM SIGNALS WHERE SIGNAL_TIME < %1;")
+                         .arg(day(gap.captured(2)), 0, 'f', 8));
     ASSERT_EQ(lastBefore.size(), 1);
     const double lagSeconds = (lastBefore.first().toDouble() - day(gap.captured(1))) * 86400;
     EXPECT_GE(lagSeconds, 0);
@@ -164,7 +167,8 @@ TEST_F(RecordResume, ARecordOfAnotherFileOrResumeNeverStartsARunOfItsOwn) {
         writeConfig(c.config);
         QProcess recorder;
         startRecorder(recorder);
-        ASSERT_TRUE(printed(recorder, "recording COM7").hasMatch()) << recorder.readAllStandardError().toStdString();
+        ASSERT_TRUE(printed(recorder, "recording COM7").hasMatch())
+            << recorder.readAllStandardError().toStdString();
         EXPECT_TRUE(m_output.contains(c.said)) << m_output.toStdString();
         ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
         ASSERT_TRUE(recorder.waitForFinished(10000));

@@ -1,6 +1,6 @@
 // The record a run leaves for the next start, and the decision which runs go on.
-#include "session/RunRecord.h"
 #include "session/RunResume.h"
+#include "session/RunRecord.h"
 #include "util/DateTime.h"
 #include "util/IniFile.h"
 
@@ -125,7 +125,8 @@ TEST(RunResume, RunsThatCannotGoOnStayStoppedWithTheirCauseAndAskAsksOnceForTheO
         ASSERT_EQ(questions.size(), c.questions);
         if (c.questions > 0) {
             // The question lists the runs it is about, and only those.
-            EXPECT_TRUE(questions[0].contains("Test Unit 1: /data/one.fdb, nothing recorded since 2026-12-14 03:12:07"))
+            EXPECT_TRUE(questions[0].contains(
+                "Test Unit 1: /data/one.fdb, nothing recorded since 2026-12-14 03:12:07"))
                 << qPrintable(questions[0]);
             EXPECT_TRUE(questions[0].contains("Test Unit 3: /data/three.fdb"));
             EXPECT_FALSE(questions[0].contains("Test Unit 2"));
@@ -145,8 +146,8 @@ TEST(RunResume, RunsThatCannotGoOnStayStoppedWithTheirCauseAndAskAsksOnceForTheO
 TEST(RunResume, NothingIsAskedWhenNoRunCanGoOn) {
     bool asked = false;
     const auto outcomes = RunResume::decide(
-        RunResume::Policy::Ask, {{"COM7", sampleRecord()}}, [](const RunRecord&) { return QString("port gone"); },
-        [&](const QString&) { return asked = true; });
+        RunResume::Policy::Ask, {{"COM7", sampleRecord()}},
+        [](const RunRecord&) { return QString("port gone"); }, [&](const QString&) { return asked = true; });
     EXPECT_FALSE(asked);
     EXPECT_FALSE(outcomes.front().resume);
 }
