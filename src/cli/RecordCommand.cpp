@@ -206,6 +206,11 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         return 2;
     }
 
+    // SIGTERM and SIGINT end the event loop; one that comes from here on waits in the socket pair
+    // until the loop runs. Not earlier: the data file's engine takes these signals for itself
+    // when it first attaches.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::received, [] { QCoreApplication::quit(); });
     RecordConsole console(session, *recorder, out);
     const QString comName = PortMap::comName(parsed.port);
     console.print(QString("recording %1 from %2 into %3")
@@ -227,9 +232,6 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
                                         : problem);
     }
 
-    // SIGTERM and SIGINT end the event loop.
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::received, [] { QCoreApplication::quit(); });
     // A lost port (an adapter pulled out) ends no run: it is opened again once its device is back.
     QObject::connect(session.port(), &SerialPort::portLost,
                      [&] { console.print(QString("ALARM port %1 lost").arg(comName)); });

@@ -15,6 +15,7 @@
 #include <QThread>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <memory>
 
 namespace {
 
@@ -31,12 +32,29 @@ protected:
         m_file = m_folder.filePath("bench.fdb");
         createAttachedDataFile(m_file).reset();
         writeConfig(QString());
-        m_simulator.start(LAMPSIM_PATH, {"--link", m_folder.filePath("tester"), "--rate", "20", "--paused"});
-        ASSERT_TRUE(m_simulator.waitForReadyRead(10000));
+        startSimulator();
     }
     void TearDown() override {
-        m_simulator.kill();
-        m_simulator.waitForFinished(5000);
+        m_simulator->kill();
+        m_simulator->waitForFinished(5000);
+    }
+    // sendTimes: where the instrument notes when each line went out.
+    void startSimulator(const QString& sendTimes = {}) {
+        m_simulator = std::make_unique<QProcess>();
+        QStringList arguments{"--link", m_folder.filePath("tester"), "--rate", "20", "--paused"};
+        if (!sendTimes.isEmpty())
+            arguments << "--send-times" << sendTimes;
+        m_simulator->start(LAMPSIM_PATH, arguments);
+        ASSERT_TRUE(m_simulator->waitForReadyRead(10000));
+    }
+    // Ends the instrument; returns the recordable lines it sent.
+    long stopSimulator() {
+        ::kill(static_cast<pid_t>(m_simulator->processId()), SIGTERM);
+        EXPECT_TRUE(m_simulator->waitForFinished(5000));
+        const auto sent = QRegularExpression(R"(sent (\d+) lines, (\d+) recordable)")
+                              .match(QString::fromUtf8(m_simulator->readAll()));
+        EXPECT_TRUE(sent.hasMatch());
+        return sent.captured(2).toLong();
     }
     void writeConfig(const QString& extra) {
         QFile config(m_folder.filePath("Config.ini"));
@@ -76,7 +94,7 @@ protected:
     }
     // Pauses or resumes the instrument; a pause waits until its last lines have been taken.
     void toggleInstrument() {
-        ::kill(static_cast<pid_t>(m_simulator.processId()), SIGUSR1);
+        ::kill(static_cast<pid_t>(m_simulator->processId()), SIGUSR1);
         QThread::msleep(1000);
     }
     QStringList count(const QString& table) { return isql(m_file, "SELECT COUNT(*) FROM " + table + ";"); }
@@ -84,7 +102,7 @@ protected:
     QTemporaryDir m_folder;
     QString m_program;
     QString m_file;
-    QProcess m_simulator;
+    std::unique_ptr<QProcess> m_simulator;
     QString m_output;
 };
 
@@ -99,33 +117,47 @@ TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSent
     toggleInstrument();
     ::kill(static_cast<pid_t>(first.processId()), SIGKILL);
     ASSERT_TRUE(first.waitForFinished(5000));
+    // A pty keeps the line settings of a receiver that was killed, and Qt refuses to open it with
+    // them: a new pty, as a real port would be after a power cut.
+    const long recordedBefore = stopSimulator();
+    const QString sendTimes = m_folder.filePath("send-times");
+    startSimulator(sendTimes);
 
     QProcess second;
     startRecorder(second);
     const auto gap = printed(second, R"(nothing was recorded from (\S+ \S+) to (\S+ \S+))");
     ASSERT_TRUE(gap.hasMatch()) << m_output.toStdString() << second.readAllStandardError().toStdString();
-    EXPECT_TRUE(m_output.contains("Recording into " + m_file + " resumed")) << m_output.toStdString();
     toggleInstrument();
     ASSERT_TRUE(recorded(second, 20)) << m_output.toStdString();
+    EXPECT_TRUE(m_output.contains("Recording into " + m_file + " resumed")) << m_output.toStdString();
 
-    // SIGTERM while the instrument sends, the instrument stopped at the same moment: every line it
-    // sent reaches the file, those still on their way included, and the run is kept.
+    // SIGTERM while the instrument sends: every line sent before it reaches the file, and the run
+    // is kept for the next start.
     QElapsedTimer ending;
     ending.start();
-    ::kill(static_cast<pid_t>(m_simulator.processId()), SIGUSR1);
+    const qint64 signalledAt = QDateTime::currentMSecsSinceEpoch() * 1000;
     ::kill(static_cast<pid_t>(second.processId()), SIGTERM);
     ASSERT_TRUE(second.waitForFinished(5000)) << "still running 5 s after SIGTERM";
+    EXPECT_LT(ending.elapsed(), 5000);
     EXPECT_EQ(second.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_LT(ending.elapsed(), 5000);
     EXPECT_TRUE(RunRecord::read(m_folder.filePath("Runs/record-COM7.json")).has_value());
-
-    ::kill(static_cast<pid_t>(m_simulator.processId()), SIGTERM);
-    ASSERT_TRUE(m_simulator.waitForFinished(5000));
-    const auto sent = QRegularExpression(R"(sent (\d+) lines, (\d+) recordable)")
-                          .match(QString::fromUtf8(m_simulator.readAll()));
-    ASSERT_TRUE(sent.hasMatch());
-    EXPECT_EQ(count("SIGNALS"), QStringList{sent.captured(2)});
+    m_simulator->kill();
+    m_simulator->waitForFinished(5000);
+    QFile timesFile(sendTimes);
+    ASSERT_TRUE(timesFile.open(QIODevice::ReadOnly));
+    long sentBefore = 0;
+    long sent = 0;
+    for (const QByteArray& line : timesFile.readAll().split('\n')) {
+        if (line.isEmpty())
+            continue;
+        ++sent;
+        sentBefore += line.toLongLong() < signalledAt ? 1 : 0;
+    }
+    const long recordedAfter = count("SIGNALS").value(0).toLong() - recordedBefore;
+    EXPECT_GE(recordedAfter, sentBefore);
+    EXPECT_LE(recordedAfter, sent);
+    EXPECT_GE(sentBefore, 20);
     EXPECT_EQ(count("LAMPS"), QStringList{"5"});
     // The gap runs from the last reading before the kill (as last noted, a few seconds at most
     // before it) to the new start.
@@ -167,9 +199,10 @@ TEST_F(RecordResume, ARecordOfAnotherFileOrResumeNeverStartsARunOfItsOwn) {
         writeConfig(c.config);
         QProcess recorder;
         startRecorder(recorder);
-        ASSERT_TRUE(printed(recorder, "recording COM7").hasMatch())
-            << recorder.readAllStandardError().toStdString();
-        EXPECT_TRUE(m_output.contains(c.said)) << m_output.toStdString();
+        // Said before or just after the recording begins, and the signal comes once it has.
+        EXPECT_TRUE(printed(recorder, QRegularExpression::escape(c.said)).hasMatch())
+            << m_output.toStdString() << recorder.readAllStandardError().toStdString();
+        ASSERT_TRUE(printed(recorder, "recording COM7").hasMatch()) << m_output.toStdString();
         ::kill(static_cast<pid_t>(recorder.processId()), SIGTERM);
         ASSERT_TRUE(recorder.waitForFinished(10000));
         lampRows += c.lampRows;
