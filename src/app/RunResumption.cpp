@@ -41,6 +41,9 @@ void MainWindow::resumeInterruptedRuns() {
     std::vector<RunResume::Interrupted> runs;
     std::vector<int> testers;
     for (int n = 1; n <= testerCount(); ++n) {
+        // A page started before the window first showed records a run of this start.
+        if (tester(n)->session().isRunning())
+            continue;
         if (const auto record = RunRecord::read(runRecordPath(n))) {
             runs.push_back({m_tabBar->tabText(n - 1), *record});
             testers.push_back(n);
