@@ -10,6 +10,9 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSaveFile>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -81,13 +84,26 @@ std::optional<RunRecord> RunRecord::read(const QString& path) {
     return fromJson(file.readAll());
 }
 
-void RunRecord::write(const QString& path) const {
+void RunRecord::write(const QString& path, Sync sync) const {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
     const QByteArray json = toJson();
-    if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
-        throw KandeloError(
-            QString("The state of the run cannot be kept in %1: %2").arg(path, file.errorString()));
+    const auto fail = [&](const QString& reason) {
+        throw KandeloError(QString("The state of the run cannot be kept in %1: %2").arg(path, reason));
+    };
+    if (sync == Sync::Synced) {
+        QSaveFile file(path);
+        if (!file.open(QIODevice::WriteOnly) || file.write(json) != json.size() || !file.commit())
+            fail(file.errorString());
+        return;
+    }
+    // Written beside and renamed over the record, which a rename replaces in one step.
+    QFile file(path + ".new");
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(json) != json.size() ||
+        !file.flush())
+        fail(file.errorString());
+    file.close();
+    if (std::rename(QFile::encodeName(file.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
+        fail(QString::fromLocal8Bit(std::strerror(errno)));
 }
 
 void RunRecord::remove(const QString& path) {

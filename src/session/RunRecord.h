@@ -32,8 +32,11 @@ struct RunRecord {
     // The record at path; nullopt when there is none or it cannot be read.
     static std::optional<RunRecord> read(const QString& path);
     // Replaces the record at path as a whole, never leaving half a record behind; throws
-    // KandeloError naming the file when it cannot be written.
-    void write(const QString& path) const;
+    // KandeloError naming the file when it cannot be written. Synced: on the disk before it
+    // returns, which may take a while on a busy disk. Unsynced, the system writes it when it
+    // likes; a power cut may then lose the change, but never the record before it.
+    enum class Sync { Synced, Unsynced };
+    void write(const QString& path, Sync sync = Sync::Synced) const;
     static void remove(const QString& path);
 
     bool operator==(const RunRecord&) const = default;

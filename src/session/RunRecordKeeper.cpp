@@ -55,12 +55,14 @@ void RunRecordKeeper::update() {
     if (!m_record || last <= m_record->lastReading || last < m_record->runStart)
         return;
     m_record->lastReading = last;
-    write();
+    // A sync to the disk every few seconds would hold up the readings on a busy disk; a power cut
+    // loses no more than the last of these updates.
+    write(RunRecord::Sync::Unsynced);
 }
 
-void RunRecordKeeper::write() {
+void RunRecordKeeper::write(RunRecord::Sync sync) {
     try {
-        m_record->write(m_path);
+        m_record->write(m_path, sync);
         m_problemShown = false;
     } catch (const KandeloError& error) {
         if (!m_problemShown)

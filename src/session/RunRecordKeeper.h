@@ -16,7 +16,7 @@ class RunRecordKeeper : public QObject {
     Q_OBJECT
 public:
     // How often, at most, the last reading's time is written while readings come.
-    static constexpr int kUpdateMs = 2000;
+    static constexpr int kUpdateMs = 5000;
 
     RunRecordKeeper(TesterSession& session, const QString& path, QObject* parent = nullptr);
 
@@ -34,7 +34,7 @@ signals:
 private:
     void onRunStateChanged(bool running);
     void update();
-    void write();
+    void write(RunRecord::Sync sync = RunRecord::Sync::Synced);
 
     TesterSession& m_session;
     QString m_path;

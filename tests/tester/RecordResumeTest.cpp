@@ -4,6 +4,7 @@
 #include "Isql.h"
 
 #include "session/RunRecord.h"
+#include "session/RunRecordKeeper.h"
 #include "util/DateTime.h"
 
 #include <QDeadlineTimer>
@@ -159,8 +160,8 @@ TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSent
     EXPECT_LE(recordedAfter, sent);
     EXPECT_GE(sentBefore, 20);
     EXPECT_EQ(count("LAMPS"), QStringList{"5"});
-    // The gap runs from the last reading before the kill (as last noted, a few seconds at most
-    // before it) to the new start.
+    // The gap runs from the last reading before the kill (as last noted, at most one update of the
+    // record before it) to the new start.
     const auto day = [](const QString& text) {
         return DateTime::fromQDateTime(QDateTime::fromString(text, "yyyy-MM-dd hh:mm:ss"));
     };
@@ -170,7 +171,7 @@ TEST_F(RecordResume, aKilledRecorderGoesOnWithItsRunAndSigtermKeepsEveryLineSent
     ASSERT_EQ(lastBefore.size(), 1);
     const double lagSeconds = (lastBefore.first().toDouble() - day(gap.captured(1))) * 86400;
     EXPECT_GE(lagSeconds, 0);
-    EXPECT_LE(lagSeconds, 4);
+    EXPECT_LE(lagSeconds, RunRecordKeeper::kUpdateMs / 1000 + 1);
 }
 
 TEST_F(RecordResume, ARecordOfAnotherFileOrResumeNeverStartsARunOfItsOwn) {

@@ -28,8 +28,10 @@ TEST(RunRecord, ReadsBackWhatWasWrittenAndReplacesItWhole) {
     const QString path = folder.filePath("Runs/tester-1.json");
     RunRecord onServer = sampleRecord("lab-server/3051:/srv/kandelo/bench1.fdb");
     onServer.lastReading = 0; // a run that has recorded nothing yet
-    for (const RunRecord& record : {sampleRecord(), onServer}) {
-        record.write(path);
+    const std::pair<RunRecord, RunRecord::Sync> cases[] = {{sampleRecord(), RunRecord::Sync::Synced},
+                                                           {onServer, RunRecord::Sync::Unsynced}};
+    for (const auto& [record, sync] : cases) {
+        record.write(path, sync);
         const std::optional<RunRecord> read = RunRecord::read(path);
         ASSERT_TRUE(read.has_value());
         EXPECT_EQ(read->dataFile, record.dataFile);
