@@ -2,7 +2,7 @@
 // it goes on with a run that was killed mid-way, against a fresh start of the same recorder into
 // the same file (the anchor). Resuming reads the file's earlier readings once for the lamps' life,
 // so the file holds that many readings before the first start. A simulated instrument sends 50
-// lines a second all along, so the first reading comes within 20 ms of the recorder's being ready.
+// lines a second, so the first reading comes within 20 ms of the recorder's being ready.
 //
 //   resume_delay_bench [readings] [rounds]   (default 100,000 earlier readings, 3 rounds)
 #include "SignalsFixture.h"
@@ -87,31 +87,29 @@ int main(int argc, char** argv) {
         bench::attachNewDataFile(file, connection);
         bench::fillSignals(connection, readings);
     }
-    QProcess simulator;
-    simulator.start(LAMPSIM_PATH, {"--link", folder.filePath("tester"), "--rate", "50"});
-    if (!simulator.waitForReadyRead(10000))
-        return 1;
-
+    // A pty keeps the line settings of a receiver that was killed, and Qt refuses to open it with
+    // them: each start gets an instrument of its own, as a real port would be after a power cut.
+    const auto measured = [&](Recorder& recorder, int signal) {
+        QProcess simulator;
+        simulator.start(LAMPSIM_PATH, {"--link", folder.filePath("tester"), "--rate", "50"});
+        if (!simulator.waitForReadyRead(10000))
+            return false;
+        startRecorder(recorder, program, file, config);
+        const bool recording = waitUntilRecording(recorder);
+        ::kill(static_cast<pid_t>(recorder.process.processId()), signal);
+        recorder.process.waitForFinished(30000);
+        simulator.kill();
+        simulator.waitForFinished(5000);
+        return recording;
+    };
     std::vector<double> freshStarts;
     std::vector<double> resumes;
     std::vector<Recorder> recorders(2 * rounds);
     for (int round = 0; round < rounds; ++round) {
         QFile::remove(folder.filePath("Runs/record-COM7.json"));
-        Recorder& fresh = recorders[2 * round];
-        startRecorder(fresh, program, file, config);
-        if (!waitUntilRecording(fresh))
+        if (!measured(recorders[2 * round], SIGKILL) || !measured(recorders[2 * round + 1], SIGTERM))
             return 1;
-        ::kill(static_cast<pid_t>(fresh.process.processId()), SIGKILL);
-        fresh.process.waitForFinished(5000);
-        Recorder& resumed = recorders[2 * round + 1];
-        startRecorder(resumed, program, file, config);
-        if (!waitUntilRecording(resumed))
-            return 1;
-        ::kill(static_cast<pid_t>(resumed.process.processId()), SIGTERM);
-        resumed.process.waitForFinished(30000);
     }
-    simulator.terminate();
-    simulator.waitForFinished(5000);
 
     DbConnection connection;
     connection.setDatabase(file);

@@ -168,6 +168,11 @@ void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& cho
     for (int lamp = 1; lamp <= kLamps; ++lamp)
         setSerialNumber(lamp, record.serialNumbers[lamp - 1]);
     requireStorableSerialNumbers();
+    // The lamps' life goes on from what the file holds: the readings of the run so far and of
+    // the runs before it, as opening the file would count them. Read before the port opens, so
+    // that no line waits while a long file is read.
+    LampLifeTracker earlierLife(m_lifeSettings);
+    DataFileLife::feedReadings(*m_connection, earlierLife);
     claimFile();
     auto unclaim = qScopeGuard([&] { RecordingClaim::release(*m_connection); });
     const bool portWasOpen = m_port->isOpen();
@@ -179,10 +184,6 @@ void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& cho
         if (!portWasOpen)
             m_port->close();
     });
-    // The lamps' life goes on from what the file holds: the readings of the run so far and of
-    // the runs before it, as opening the file would count them.
-    LampLifeTracker earlierLife(m_lifeSettings);
-    DataFileLife::feedReadings(*m_connection, earlierLife);
     ReadingRecorder* recorder = chooseRecorder ? chooseRecorder() : nullptr;
     setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
     m_newestPlotted = 0;
