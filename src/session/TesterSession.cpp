@@ -143,6 +143,37 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     // Everything that can refuse the start is asked before anything is written into the file: a
     // refused start leaves no lamps rows behind that would credit another run's lamps to these.
     requireStorableSerialNumbers();
+    openRun(chooseRecorder, [this] { insertLampRows(); });
+}
+
+void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder) {
+    for (int lamp = 1; lamp <= kLamps; ++lamp)
+        setSerialNumber(lamp, record.serialNumbers[lamp - 1]);
+    requireStorableSerialNumbers();
+    // The lamps' life goes on from what the file holds: the readings of the run so far and of
+    // the runs before it, as opening the file would count them. Read before the port opens, so
+    // that no line waits while a long file is read.
+    LampLifeTracker earlierLife(m_lifeSettings);
+    DataFileLife::feedReadings(*m_connection, earlierLife);
+    if (!m_port->isOpen())
+        m_port->setComNumber(record.port);
+    openRun(chooseRecorder, [&] { takeLife(earlierLife); });
+
+    const double now = m_clock.now();
+    const QString file = DataFileName::displayForm(record.dataFile);
+    TesterEvent interrupted;
+    interrupted.kind = TesterEvent::Kind::RunInterrupted;
+    interrupted.time = DateTime::toQDateTime(now);
+    interrupted.text = QString("The run into %1 was interrupted: nothing was recorded %2")
+                           .arg(file, RunResume::gapText(record.recordedUntil(), now));
+    emit eventRaised(interrupted);
+    TesterEvent resumed = interrupted;
+    resumed.kind = TesterEvent::Kind::RunResumed;
+    resumed.text = QString("Recording into %1 resumed").arg(file);
+    emit eventRaised(resumed);
+}
+
+void TesterSession::openRun(const RecorderChoice& chooseRecorder, const std::function<void()>& lastStep) {
     claimFile();
     auto unclaim = qScopeGuard([&] { RecordingClaim::release(*m_connection); });
     const bool portWasOpen = m_port->isOpen();
@@ -157,56 +188,11 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     m_newestPlotted = 0;
     m_chartReadings.clear();
     emit runCleared();
-    insertLampRows();
+    lastStep();
     setRecorder(recorder);
     undo.dismiss();
     unclaim.dismiss();
     beginRecording();
-}
-
-void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder) {
-    for (int lamp = 1; lamp <= kLamps; ++lamp)
-        setSerialNumber(lamp, record.serialNumbers[lamp - 1]);
-    requireStorableSerialNumbers();
-    // The lamps' life goes on from what the file holds: the readings of the run so far and of
-    // the runs before it, as opening the file would count them. Read before the port opens, so
-    // that no line waits while a long file is read.
-    LampLifeTracker earlierLife(m_lifeSettings);
-    DataFileLife::feedReadings(*m_connection, earlierLife);
-    claimFile();
-    auto unclaim = qScopeGuard([&] { RecordingClaim::release(*m_connection); });
-    const bool portWasOpen = m_port->isOpen();
-    if (!portWasOpen) {
-        m_port->setComNumber(record.port);
-        m_port->open();
-    }
-    auto undo = qScopeGuard([&] {
-        if (!portWasOpen)
-            m_port->close();
-    });
-    ReadingRecorder* recorder = chooseRecorder ? chooseRecorder() : nullptr;
-    setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
-    m_newestPlotted = 0;
-    m_chartReadings.clear();
-    emit runCleared();
-    setRecorder(recorder);
-    undo.dismiss();
-    unclaim.dismiss();
-    takeLife(earlierLife);
-    beginRecording();
-
-    const double now = m_clock.now();
-    const QString file = DataFileName::displayForm(record.dataFile);
-    TesterEvent interrupted;
-    interrupted.kind = TesterEvent::Kind::RunInterrupted;
-    interrupted.time = DateTime::toQDateTime(now);
-    interrupted.text = QString("The run into %1 was interrupted: nothing was recorded %2")
-                           .arg(file, RunResume::gapText(record.recordedUntil(), now));
-    emit eventRaised(interrupted);
-    TesterEvent resumed = interrupted;
-    resumed.kind = TesterEvent::Kind::RunResumed;
-    resumed.text = QString("Recording into %1 resumed").arg(file);
-    emit eventRaised(resumed);
 }
 
 void TesterSession::requireStorableSerialNumbers() const {

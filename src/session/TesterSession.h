@@ -207,6 +207,9 @@ private:
     void processReadingSteps(const QString& line, double time);
     void recordReading(double time, const std::array<QString, kLamps>& valueTexts);
     void requireStorableSerialNumbers() const;
+    // Claims the file, opens the port when closed, runs lastStep (which may still refuse the
+    // start) and begins recording; a refusal leaves the session stopped as it was.
+    void openRun(const RecorderChoice& chooseRecorder, const std::function<void()>& lastStep);
     // Takes the file for this session's run; throws, naming the recorder, when another has it.
     void claimFile();
     void insertLampRows();
