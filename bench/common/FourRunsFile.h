@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <optional>
 
 namespace bench {
 
@@ -50,6 +52,30 @@ inline QString fourRunsFile(const QString& cacheFolder, long rows) {
     connection.disconnectDatabase();
     QFile::rename(building, path);
     return path;
+}
+
+struct BenchDataFile {
+    long long readings = 0;
+    QString path;
+};
+
+// The four-runs file a benchmark works on: of the readings its command line gives first (else
+// `defaultReadings`), in the cache folder it gives second (else `defaultCache`); says which it is.
+// Nothing when it cannot be built, said on stderr.
+inline std::optional<BenchDataFile> benchDataFile(int argc, char** argv, long long defaultReadings,
+                                                  const QString& defaultCache) {
+    BenchDataFile file;
+    file.readings = argc > 1 ? std::atoll(argv[1]) : defaultReadings;
+    const QString cache = argc > 2 ? QString(argv[2]) : defaultCache;
+    try {
+        file.path = fourRunsFile(cache, long(file.readings));
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "%s\n", error.what());
+        return std::nullopt;
+    }
+    std::printf("data file of %lld readings: %s\n", file.readings, qPrintable(file.path));
+    std::fflush(stdout);
+    return file;
 }
 
 } // namespace bench

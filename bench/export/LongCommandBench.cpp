@@ -93,19 +93,13 @@ void cancelHalfway(const Work& work, const QString& source, const QString& targe
 
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
-    const long long readings = argc > 1 ? std::atoll(argv[1]) : 1000000;
-    const QString cache = argc > 2 ? QString(argv[2]) : QString(KANDELO_BENCH_DATA);
     QTemporaryDir dir;
     qputenv("FIREBIRD_LOCK", dir.filePath("lock").toLocal8Bit());
-    QString source;
-    try {
-        source = fourRunsFile(cache, long(readings));
-    } catch (const std::exception& error) {
-        std::fprintf(stderr, "%s\n", error.what());
+    const std::optional<BenchDataFile> file = benchDataFile(argc, argv, 1000000, KANDELO_BENCH_DATA);
+    if (!file)
         return 1;
-    }
-    std::printf("data file of %lld readings: %s\n", readings, qPrintable(source));
-    std::fflush(stdout);
+    const long long readings = file->readings;
+    const QString& source = file->path;
 
     struct Command {
         const char* label;

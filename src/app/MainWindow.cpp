@@ -8,6 +8,7 @@
 #include "app/LongCommand.h"
 #include "app/TesterPage.h"
 #include "app/TesterPageView.h"
+#include "app/WindowNotifications.h"
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
@@ -130,6 +131,8 @@ void MainWindow::buildMenus() {
                                     "Ctrl+T", &MainWindow::exportTemplateReport);
     m_exportAction =
         action(m_fileMenu, "exportAction", "Export to Excel", "Ctrl+E", &MainWindow::exportWorkbook);
+    m_exportCsvAction =
+        action(m_fileMenu, "exportCsvAction", "Export to CSV...", QString(), &MainWindow::exportCsv);
     m_fileMenu->addSeparator();
     m_exitAction = action(m_fileMenu, "exitAction", "Exit", QString(), &MainWindow::exitProgram);
 
@@ -142,6 +145,10 @@ void MainWindow::buildMenus() {
     m_newTesterAction =
         action(m_toolsMenu, "newTesterAction", "Add New Tester", QString(), &MainWindow::addTester);
     m_lifeAction = action(m_toolsMenu, "lifeAction", "Lamp Life...", QString(), &MainWindow::showLampLife);
+    auto* notificationsAction =
+        action(m_toolsMenu, "notificationsAction", "Notifications...", QString(), nullptr);
+    connect(notificationsAction, &QAction::triggered, this,
+            [this] { guarded(m_prompts, [&] { findChild<WindowNotifications*>()->showDialog(this); }); });
 
     m_helpMenu = menuBar()->addMenu("&Help");
     m_helpMenu->setObjectName("helpMenu");
@@ -192,6 +199,7 @@ void MainWindow::startUp(const QStringList& parameters) {
         docs.mkpath("XLS");
     }
     createPortServices();
+    new WindowNotifications(configFileName(), m_statusBar, this);
     setUpLab();
     m_longCommand = std::make_unique<LongCommand>(this, m_lab->jobPool(), m_prompts);
     connect(m_longCommand.get(), &LongCommand::ended, this, &MainWindow::updateCommandStates);
@@ -266,6 +274,7 @@ void MainWindow::addTesterPage() {
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);
     connect(&session, &TesterSession::runStateChanged, this, &MainWindow::updateCommandStates);
     keepRunRecord(page, n);
+    findChild<WindowNotifications*>()->watch(n, session);
     page->sidePanel()->setSettingsFile(configFileName());
     if (m_shown)
         page->sidePanel()->loadLayout();
@@ -335,11 +344,12 @@ void MainWindow::saveTesterSettings(int n, IniFile& configFile) {
 
 void MainWindow::updateFileMenu() {
     updateCommandStates();
-    // The two commands that write the active page's own file need one.
+    // The commands that write the active page's own file need one.
     TesterPage* page = activeTester();
     const bool hasFile = page != nullptr && !page->session().connection()->database().isEmpty();
     m_saveAsAction->setEnabled(m_saveAsAction->isEnabled() && hasFile);
     m_exportTemplateAction->setEnabled(m_exportTemplateAction->isEnabled() && hasFile);
+    m_exportCsvAction->setEnabled(m_exportCsvAction->isEnabled() && hasFile);
 }
 
 void MainWindow::updateToolsMenu() {

@@ -60,6 +60,7 @@ public:
     QAction* saveAsAction() const { return m_saveAsAction; }
     QAction* exportTemplateAction() const { return m_exportTemplateAction; }
     QAction* exportAction() const { return m_exportAction; }
+    QAction* exportCsvAction() const { return m_exportCsvAction; }
     QAction* exitAction() const { return m_exitAction; }
     QAction* communicationAction() const { return m_communicationAction; }
     QAction* unhidePanelAction() const { return m_unhidePanelAction; }
@@ -110,6 +111,9 @@ public:
     // Tools > Lamp Life...: a window over the active page's file, where more files can be added.
     void showLampLife();
     void exportWorkbook();
+    // File > Export to CSV...: the active page's file, all of it, the range the chart shows, or
+    // one row per interval.
+    void exportCsv();
     void exportTemplateReport();
     void saveAs();
     void onUsbPortsInserted(const QStringList& comPorts);
@@ -161,6 +165,7 @@ private:
     QAction* m_saveAsAction = nullptr;
     QAction* m_exportTemplateAction = nullptr;
     QAction* m_exportAction = nullptr;
+    QAction* m_exportCsvAction = nullptr;
     QAction* m_exitAction = nullptr;
     QAction* m_communicationAction = nullptr;
     QAction* m_unhidePanelAction = nullptr;

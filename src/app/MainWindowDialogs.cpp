@@ -17,4 +17,12 @@ FileDialogSpec saveWorkbook(const QString& docDataPath) {
                           .overwritePrompt = true};
 }
 
+FileDialogSpec saveCsv(const QString& docDataPath) {
+    return FileDialogSpec{.caption = "Export to CSV",
+                          .directory = docDataPath + "XLS",
+                          .filter = "CSV (*.csv)",
+                          .defaultSuffix = "csv",
+                          .overwritePrompt = true};
+}
+
 } // namespace MainWindowDialogs

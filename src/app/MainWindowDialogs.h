@@ -12,4 +12,8 @@ FileDialogSpec openDataFile(const QString& docDataPath);
 // existing file is replaced.
 FileDialogSpec saveWorkbook(const QString& docDataPath);
 
+// The save dialog of Export to CSV: a CSV file, starting in the XLS folder below `docDataPath`,
+// asking before an existing file is replaced.
+FileDialogSpec saveCsv(const QString& docDataPath);
+
 } // namespace MainWindowDialogs

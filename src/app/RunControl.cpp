@@ -48,7 +48,7 @@ void MainWindow::updateCommandStates() {
     const bool commandRunning = longCommandRunning();
     const bool free = !commandRunning && !runActive(activeTester());
     for (QAction* item : {m_communicationAction, m_newAction, m_openAction, m_saveAsAction, m_exportAction,
-                          m_exportTemplateAction})
+                          m_exportCsvAction, m_exportTemplateAction})
         item->setEnabled(free);
     for (int n = 1; n <= testerCount(); ++n) {
         TesterPage* page = tester(n);

@@ -1,8 +1,8 @@
 #include "cli/LifeCommand.h"
 
+#include "cli/DataFileAttach.h"
 #include "cli/LifeArguments.h"
 #include "cli/LifeReport.h"
-#include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
 #include "life/DataFileLife.h"
@@ -11,7 +11,6 @@
 #include "util/KandeloError.h"
 
 #include <QDir>
-#include <QFileInfo>
 #include <memory>
 #include <stdexcept>
 #include <vector>
@@ -23,24 +22,6 @@ namespace {
 
 void print(std::FILE* stream, const QString& text) {
     std::fputs(text.toLocal8Bit().constData(), stream);
-}
-
-// The engine would create nothing here, but a missing path gives a clearer message of our own. A
-// file on a server is the server's to find.
-std::unique_ptr<DbConnection> attachDataFile(const QString& path, const DbCredentials& credentials) {
-    const bool onServer = DataFileName::isOnServer(path);
-    if (!onServer && !QFileInfo(path).isFile())
-        throw KandeloError(QString("%1: no such file").arg(path));
-    auto connection = std::make_unique<DbConnection>();
-    connection->setDatabase(onServer ? path : QFileInfo(path).absoluteFilePath());
-    connection->setCredentials(credentials);
-    try {
-        connection->connectDatabase();
-    } catch (const KandeloError& error) {
-        throw KandeloError(QString("%1: %2").arg(path, errorMessage(error)));
-    }
-    DataFileLife::requireDataFile(*connection);
-    return connection;
 }
 
 } // namespace

@@ -9,10 +9,12 @@
 #include "datafile/DbCredentials.h"
 #include "life/DataFileLife.h"
 #include "life/LifeSettings.h"
+#include "notify/Notifier.h"
 #include "session/DiskRoomWatch.h"
 #include "session/JournalingRecorder.h"
 #include "session/RunRecordKeeper.h"
 #include "session/RunResume.h"
+#include "session/ServerJournals.h"
 #include "session/TesterSession.h"
 #include "session/TesterStatus.h"
 #include "status/StatusListener.h"
@@ -158,6 +160,9 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     const SystemClock clock;
 
     const PortMap portMap(config);
+    // Made before the session, so that it is still there for the events of the run's end.
+    Notifier notifier(NotifySettings::fromConfig(config),
+                      Notifier::outboxPathFor(config.fileName(), PortMap::comName(parsed.port)));
     TesterSession session(clock, [&portMap](int number) { return portMap.requireDevice(number); });
     session.setChartDrawn(false);
     session.setLifeSettings(settings);
@@ -165,6 +170,9 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     session.port()->setComNumber(static_cast<quint16>(parsed.port));
     std::unique_ptr<JournalingRecorder> recorder;
     QString file;
+    QObject::connect(&session, &TesterSession::eventRaised, &notifier, [&](const TesterEvent& event) {
+        notifier.notify(event, 1, DataFileName::displayForm(file));
+    });
     const QString recordPath = runRecordPath(runFolder, parsed.port);
     RunRecordKeeper keeper(session, recordPath);
     // Recording goes on without the record; only a start after a crash cannot go on with the run.
@@ -217,6 +225,14 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
                       .arg(comName, portMap.deviceName(parsed.port), DataFileName::displayForm(file)));
     for (const QString& text : resumeTexts)
         console.print(text);
+    for (const QString& problem : notifier.settings().problems)
+        console.print("[Notify] " + problem);
+    if (!notifier.outboxProblem().isEmpty())
+        console.print(notifier.outboxProblem());
+    QObject::connect(&notifier, &Notifier::deliveryFailed,
+                     [&](const QString& message) { console.print(QString("ALARM ") + message); });
+    QObject::connect(&notifier, &Notifier::deliveryRestored,
+                     [&](const QString& message) { console.print(message); });
     if (recorder->waitingAtStart() > 0)
         console.print(QString("%1 readings of an earlier run wait in the journal and are written first")
                           .arg(recorder->waitingAtStart()));
@@ -238,6 +254,12 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         console.tick(parsed.statusSeconds);
+        // The session's alarms of the server are what the notifications hear of.
+        const RecorderStatus status = recorder->status();
+        session.setAlarm(PageAlarms::Kind::ServerUnreachable,
+                         ServerJournals::alarmText(
+                             status, session.alarms().isActive(PageAlarms::Kind::ServerUnreachable)));
+        session.setAlarm(PageAlarms::Kind::ReadingsRejected, status.rejectedNotice());
         if (session.port()->isOpen() || !portMap.isPortPresent(parsed.port))
             return;
         try {
@@ -248,10 +270,10 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         }
     });
     ticker.start(1000);
-    ServiceNotifier notifier;
+    ServiceNotifier serviceManager;
     QTimer watchdog;
-    watchOverRecording(watchdog, notifier, session);
-    notifier.ready();
+    watchOverRecording(watchdog, serviceManager, session);
+    serviceManager.ready();
     QCoreApplication::exec();
 
     // An end by signal (a shutdown, systemctl stop) is no Stop: the next start goes on with the run.

@@ -1,5 +1,6 @@
 // kandelo-cli: work on data files without a display. It links the same core as the window, so the
 // two never disagree.
+#include "cli/ExportCommand.h"
 #include "cli/LifeCommand.h"
 #include "cli/RecordCommand.h"
 #include "util/ProgramFolders.h"
@@ -19,7 +20,10 @@ int main(int argc, char** argv) {
     if (command == "record")
         return runRecordCommand(arguments, folders.config, folders.documents + "Data", folders.state, stdout,
                                 stderr);
+    if (command == "export")
+        return runExportCommand(arguments, folders.config, stderr);
     std::fputs(kLifeUsage, stderr);
     std::fputs(kRecordUsage, stderr);
+    std::fputs(kExportUsage, stderr);
     return 2;
 }

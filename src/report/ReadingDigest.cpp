@@ -12,45 +12,19 @@ constexpr double kHourTolerance = 0.0005 / 3600.0;
 
 } // namespace
 
-void LampStatistics::add(double value) {
-    if (count == 0) {
-        minimum = maximum = value;
-    } else {
-        minimum = std::min(minimum, value);
-        maximum = std::max(maximum, value);
-    }
-    sum += value;
-    ++count;
-}
-
-std::optional<double> LampStatistics::mean() const {
-    if (count == 0)
-        return std::nullopt;
-    return sum / static_cast<double>(count);
-}
-
 ReadingDigest::ReadingDigest(double firstTime, double lastTime, int buckets)
-    : m_origin(firstTime), m_buckets(static_cast<std::size_t>(std::max(1, buckets))) {
-    m_width = std::max(0.0, lastTime - firstTime) / static_cast<double>(m_buckets.size());
-}
-
-void ReadingDigest::add(Bucket& bucket, double time, const Values& values) {
-    if (bucket.readings == 0 || time < bucket.firstTime)
-        bucket.firstTime = time;
-    ++bucket.readings;
-    for (int lamp = 0; lamp < kLamps; ++lamp)
-        if (values[lamp])
-            bucket.lamps[lamp].add(*values[lamp]);
+    : m_buckets(static_cast<std::size_t>(std::max(1, buckets))) {
+    m_grid.origin = firstTime;
+    m_grid.width = std::max(0.0, lastTime - firstTime) / static_cast<double>(m_buckets.size());
 }
 
 void ReadingDigest::addReading(double time, const Values& values) {
     const double last = static_cast<double>(m_buckets.size() - 1);
-    const double position = m_width > 0 ? std::floor((time - m_origin) / m_width) : 0;
-    add(m_buckets[static_cast<std::size_t>(std::clamp(position, 0.0, last))], time, values);
+    m_buckets[static_cast<std::size_t>(std::clamp(m_grid.position(time), 0.0, last))].add(time, values);
 
     const auto hour = static_cast<qint64>(std::floor(time * kHoursPerDay + kHourTolerance));
     Bucket& hourBucket = m_hours[hour];
-    add(hourBucket, time, values);
+    hourBucket.add(time, values);
     hourBucket.firstTime = static_cast<double>(hour) / kHoursPerDay;
 
     // Of readings stamped alike, the one read last counts as the last.
@@ -58,7 +32,7 @@ void ReadingDigest::addReading(double time, const Values& values) {
         m_lastTime = time;
         m_lastValues = values;
     }
-    add(m_total, time, values);
+    m_total.add(time, values);
 }
 
 std::vector<ReadingDigest::Bucket> ReadingDigest::thinned() const {

@@ -1,21 +1,12 @@
 #pragma once
 
+#include "datafile/ReadingBuckets.h"
+
 #include <QtGlobal>
 #include <array>
 #include <map>
 #include <optional>
 #include <vector>
-
-// One lamp's values over a stretch of readings; readings without a value (NULL) are not counted.
-struct LampStatistics {
-    double minimum = 0;
-    double maximum = 0;
-    double sum = 0;
-    qint64 count = 0;
-
-    void add(double value);
-    std::optional<double> mean() const;
-};
 
 // What a report of a long run shows instead of every reading, gathered in one pass over the
 // readings in any order, in memory bounded by the bucket count and the hours of reading time:
@@ -32,11 +23,7 @@ public:
     static constexpr int kLamps = 5;
     using Values = std::array<std::optional<double>, kLamps>;
 
-    struct Bucket {
-        double firstTime = 0;
-        qint64 readings = 0;
-        std::array<LampStatistics, kLamps> lamps{};
-    };
+    using Bucket = ReadingBucket;
 
     // `firstTime` and `lastTime` bound the readings to come (a cheap query gives them); a reading
     // outside them lands in the nearest bucket.
@@ -54,10 +41,7 @@ public:
     const Values& lastValues() const { return m_lastValues; }
 
 private:
-    static void add(Bucket& bucket, double time, const Values& values);
-
-    double m_origin = 0;
-    double m_width = 0;
+    BucketGrid m_grid;
     std::vector<Bucket> m_buckets;
     std::map<qint64, Bucket> m_hours; // by hours since the day count's origin
     Bucket m_total;

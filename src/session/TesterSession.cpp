@@ -39,6 +39,22 @@ constexpr std::chrono::milliseconds kDetachLimit{1000};
 // A line that breaks off inside the reading path; the values shown so far stay shown.
 struct LineAbandoned {};
 
+// lamp: the lamp the event is about, whose serial number and burn hours it carries.
+TesterEvent testerEvent(const TesterSession& session, TesterEvent::Kind kind, const QString& text,
+                        std::optional<int> lamp = std::nullopt) {
+    TesterEvent event;
+    event.kind = kind;
+    event.text = text;
+    event.time = DateTime::toQDateTime(session.clock().now());
+    if (lamp) {
+        const LampLife life = session.lampLife(*lamp);
+        event.lamp = lamp;
+        event.serialNumber = session.serialNumber(*lamp);
+        event.burnHours = life.lifeSeconds.value_or(life.burnSeconds) / 3600.0;
+    }
+    return event;
+}
+
 } // namespace
 
 TesterSession::TesterSession(const Clock& clock, SerialPort::DeviceResolver resolver, QObject* parent)
@@ -69,9 +85,11 @@ TesterSession::~TesterSession() = default;
 QStringList TesterSession::attachFile(const QString& path, const DbCredentials& credentials,
                                       bool createTables) {
     detachFile();
-    // What the session said of the server of its earlier file is no longer its concern.
-    setAlarm(PageAlarms::Kind::ServerUnreachable, QString());
-    setAlarm(PageAlarms::Kind::ReadingsRejected, QString());
+    // What the session said of the server of its earlier file is no longer its concern: nor is
+    // it news that the server came back.
+    const bool serverAlarmCleared = m_alarms.clear(PageAlarms::Kind::ServerUnreachable);
+    if (m_alarms.clear(PageAlarms::Kind::ReadingsRejected) || serverAlarmCleared)
+        showAlarms();
     m_connection->setDatabase(path);
     m_connection->setCredentials(credentials);
     // Start waits for the file's tables to be checked, also when attaching fails half-way.
@@ -144,6 +162,7 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     // refused start leaves no lamps rows behind that would credit another run's lamps to these.
     requireStorableSerialNumbers();
     openRun(chooseRecorder, [this] { insertLampRows(); });
+    emit eventRaised(testerEvent(*this, TesterEvent::Kind::RunStarted, "run started"));
 }
 
 void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder) {
@@ -270,6 +289,7 @@ void TesterSession::stopRun() {
     if (m_alarms.clear(PageAlarms::Kind::DiskLow))
         showAlarms();
     emit runStateChanged(false);
+    emit eventRaised(testerEvent(*this, TesterEvent::Kind::RunStopped, "run stopped"));
 }
 
 void TesterSession::endQuietly() {
@@ -417,8 +437,12 @@ void TesterSession::recordReading(double time, const std::array<QString, kLamps>
     } catch (const std::exception& error) {
         ++m_readingsNotRecorded;
         m_recordingWatch.rowFailed(errorMessage(error));
+        const bool wasAlarming = m_alarms.isActive(PageAlarms::Kind::RecordingFailed);
         if (m_recordingWatch.updateAlarms(m_alarms))
             showAlarms();
+        if (!wasAlarming && m_alarms.isActive(PageAlarms::Kind::RecordingFailed))
+            emit eventRaised(testerEvent(*this, TesterEvent::Kind::RowsNotRecorded,
+                                         m_alarms.text(PageAlarms::Kind::RecordingFailed)));
         throw;
     }
     ++m_readingsRecorded;
@@ -478,6 +502,7 @@ void TesterSession::announceFailures() {
         m_failureSeen[lamp - 1] = true;
         m_failureAlarms.append(LampStateText::failureAlarm(lamp, serialNumber(lamp), life));
         added = true;
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::LampFailed, m_failureAlarms.last(), lamp));
     }
     if (added && m_alarms.raise(PageAlarms::Kind::LampFailed, m_failureAlarms.join("; ")))
         showAlarms();
@@ -498,25 +523,40 @@ void TesterSession::checkSilence() {
     }
     const bool silent = m_running && now > m_lastLineTicks &&
                         static_cast<double>(now - m_lastLineTicks) > m_lifeSettings.silence * 1000.0;
+    const bool wasSilent = m_alarms.isActive(PageAlarms::Kind::InstrumentSilent);
     const bool changed = silent ? m_alarms.raise(PageAlarms::Kind::InstrumentSilent,
                                                  LampStateText::silenceAlarm(m_lifeSettings.silence))
                                 : m_alarms.clear(PageAlarms::Kind::InstrumentSilent);
     if (changed)
         showAlarms();
+    if (silent && !wasSilent)
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::InstrumentSilent,
+                                     m_alarms.text(PageAlarms::Kind::InstrumentSilent)));
+    // A run that stops while the instrument is silent clears the alarm, but the instrument is not back.
+    else if (!silent && wasSilent && m_running)
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::InstrumentBack, "instrument sends again"));
 }
 
 void TesterSession::checkBacklog() {
     const double oldest = m_port->oldestWaitingArrival();
     const double waitedSeconds = oldest > 0 ? (m_clock.now() - oldest) * 86400.0 : 0;
     const ArrivalInbox::Backlog backlog = m_port->backlog();
+    const bool wasBehind = m_alarms.isActive(PageAlarms::Kind::FallingBehind);
     if (m_backlogWatch.updateAlarms(m_alarms, backlog.lineEnds, waitedSeconds, backlog.droppedLineEnds))
         showAlarms();
+    if (!wasBehind && m_alarms.isActive(PageAlarms::Kind::FallingBehind))
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::FallingBehind,
+                                     m_alarms.text(PageAlarms::Kind::FallingBehind)));
 }
 
 void TesterSession::checkDiskRoom() {
     const quint64 now = m_clock.tickCount();
+    const bool wasLow = m_alarms.isActive(PageAlarms::Kind::DiskLow);
     if (m_running && m_diskRoomWatch.due(now) && m_diskRoomWatch.update(m_alarms, now, growingFiles()))
         showAlarms();
+    if (!wasLow && m_alarms.isActive(PageAlarms::Kind::DiskLow))
+        emit eventRaised(
+            testerEvent(*this, TesterEvent::Kind::DiskLow, m_alarms.text(PageAlarms::Kind::DiskLow)));
 }
 
 std::vector<GrowingFile> TesterSession::growingFiles() const {
@@ -533,8 +573,16 @@ std::vector<GrowingFile> TesterSession::growingFiles() const {
 }
 
 void TesterSession::setAlarm(PageAlarms::Kind kind, const QString& text) {
+    const bool wasActive = m_alarms.isActive(kind);
     if (text.isEmpty() ? m_alarms.clear(kind) : m_alarms.raise(kind, text))
         showAlarms();
+    const bool raised = !wasActive && !text.isEmpty();
+    if (kind == PageAlarms::Kind::ServerUnreachable && raised)
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::ServerUnreachable, text));
+    else if (kind == PageAlarms::Kind::ServerUnreachable && wasActive && text.isEmpty())
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::ServerBack, "server reachable again"));
+    else if (kind == PageAlarms::Kind::ReadingsRejected && raised)
+        emit eventRaised(testerEvent(*this, TesterEvent::Kind::RowsNotRecorded, text));
 }
 
 void TesterSession::showAlarms() {

@@ -1,5 +1,7 @@
 #include "util/DateTime.h"
 
+#include "util/DayNumber.h"
+
 #include <cmath>
 
 namespace {
@@ -22,14 +24,8 @@ double fromMilliseconds(qint64 ms) {
 }
 
 QDateTime toQDateTime(double days) {
-    double whole = std::floor(days);
-    auto ms = static_cast<qint64>(std::llround((days - whole) * kMsPerDay));
-    QDate date = kEpoch.addDays(static_cast<qint64>(whole));
-    if (ms >= static_cast<qint64>(kMsPerDay)) {
-        date = date.addDays(1);
-        ms -= static_cast<qint64>(kMsPerDay);
-    }
-    return QDateTime(date, QTime::fromMSecsSinceStartOfDay(static_cast<int>(ms)));
+    const DayNumber::DayAndTime split = DayNumber::split(days);
+    return QDateTime(DayNumber::dateOfDay(split.day), QTime::fromMSecsSinceStartOfDay(split.msOfDay));
 }
 
 QString formatTime(double days, const QString& format) {

@@ -85,6 +85,8 @@ TEST_F(RunResumeWindow, ARunClosedWithoutStopGoesOnIntoItsFileWithItsLampsAndThe
     const double closedAt = clock.nowDays;
     clock.nowDays = closedAt + 1.0 / 24;
 
+    // Only what the new start says: no run started, only the one interrupted and resumed.
+    events.clear();
     auto window = openWindow();
     window->show();
     TesterSession& session = window->tester(1)->session();

@@ -1,4 +1,5 @@
-// The long commands of the main window (Export to Excel, Save As, the template report) run off
+// The long commands of the main window (Export to Excel, Save As, the template report, Export to
+// CSV) run off
 // the window's thread: Cancel leaves the target as it was, and a run on another page records
 // every line in time meanwhile.
 #include "DataFiles.h"
@@ -6,6 +7,7 @@
 #include "Simulator.h"
 #include "WaitUntil.h"
 
+#include "app/CsvExportDialog.h"
 #include "app/ExportFormatDialog.h"
 #include "app/MainWindow.h"
 #include "app/RecordedFileView.h"
@@ -22,6 +24,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -198,8 +201,9 @@ TEST_P(CancelledCommand, LeavesTheEarlierFileAndThePageAsTheyWere) {
     EXPECT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
     const QByteArray written = contentOf(target);
     EXPECT_TRUE(written.startsWith("PK\x03\x04") ||
-                written.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")))
-        << "a workbook replaced the earlier file";
+                written.startsWith(QByteArray::fromHex("D0CF11E0A1B11AE1")) ||
+                written.startsWith("TIME,SIGNAL_TIME,"))
+        << "a workbook or CSV file replaced the earlier file";
     EXPECT_EQ(entriesOf(folder), before);
     EXPECT_TRUE(commandsBack());
 }
@@ -230,6 +234,18 @@ void templateReport(MainWindow& window, ScriptedPrompts& prompts, const QString&
     waitForTheCommand(window);
 }
 
+// Export to CSV with every reading.
+void exportCsv(MainWindow& window, ScriptedPrompts& prompts, const QString& target) {
+    window.updateFileMenu();
+    prompts.dialogAnswers.push_back([](QDialog& dialog) {
+        dynamic_cast<CsvExportDialog&>(dialog).buttons()->button(QDialogButtonBox::Ok)->click();
+        return dialog.result();
+    });
+    prompts.fileAnswers.push_back(FileDialogAnswer{target, 0});
+    window.exportCsvAction()->trigger();
+    waitForTheCommand(window);
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Commands, CancelledCommand,
     testing::Values(LongCommandCase{"export_xlsx", "small.fdb", "XLS/large.xlsx",
@@ -246,7 +262,10 @@ INSTANTIATE_TEST_SUITE_P(
                                        const QString& target) { saveAs(w, p, target); }},
                     LongCommandCase{"template_report", "large.fdb", "XLS/report.xlsx",
                                     [](MainWindow& w, ScriptedPrompts& p, const QString&,
-                                       const QString& target) { templateReport(w, p, target); }}),
+                                       const QString& target) { templateReport(w, p, target); }},
+                    LongCommandCase{"export_csv", "large.fdb", "XLS/large.csv",
+                                    [](MainWindow& w, ScriptedPrompts& p, const QString&,
+                                       const QString& target) { exportCsv(w, p, target); }}),
     [](const testing::TestParamInfo<LongCommandCase>& info) { return std::string(info.param.name); });
 
 // The send times the simulator logged, in milliseconds since the epoch.
