@@ -191,6 +191,7 @@ void MainWindow::startUp(const QStringList& parameters) {
     m_fileToOpen.clear();
     m_appDataPath = folders.config;
     m_docDataPath = folders.documents;
+    m_stateFolder = folders.state;
     QDir().mkpath(m_appDataPath);
     QDir docs(m_docDataPath);
     if (!docs.exists("Data")) {
@@ -272,6 +273,7 @@ void MainWindow::addTesterPage() {
             [this, page] { guarded(m_prompts, [&] { toggleRun(page); }); });
     connect(page, &TesterPage::alarmsChanged, this, &MainWindow::showPageAlarms);
     connect(&session, &TesterSession::runStateChanged, this, &MainWindow::updateCommandStates);
+    keepRunRecord(page, n);
     findChild<WindowNotifications*>()->watch(n, session);
     page->sidePanel()->setSettingsFile(configFileName());
     if (m_shown)
@@ -419,8 +421,13 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::onFirstShow() {
     loadPanelLayouts();
+    // Before any question about journals, so that nobody needs to answer one for recording to go on.
+    resumeInterruptedRuns();
     resumeLeftJournals();
     startStatusListener();
+    // A file named on the command line must not take the place of a run that went on.
+    if (runActive(activeTester()))
+        return;
     if (!m_fileToOpen.isEmpty() && m_viewFileToOpen)
         viewDataFile(activeTester(), m_fileToOpen);
     else if (!m_fileToOpen.isEmpty())
@@ -454,6 +461,8 @@ void MainWindow::savePanelLayouts() {
 }
 
 void MainWindow::shutDown() {
+    // Closing is no Stop: the runs under way go on at the next start.
+    keepRunRecordsForNextStart();
     // Every run ends first, so nothing is recorded while an error box below is shown; what its
     // port took in before the close is recorded still.
     for (int n = 1; n <= testerCount(); ++n) {

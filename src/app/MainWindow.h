@@ -23,6 +23,8 @@ class Lab;
 class LongCommand;
 class WorkProgress;
 class ReadingRecorder;
+class RunRecordKeeper;
+struct RunRecord;
 class StatusListener;
 struct RecorderStatus;
 struct SignalRow;
@@ -197,6 +199,16 @@ private:
     void stopServerRecording(TesterPage* page);
     // Says which journals an earlier run left with readings, and writes them in the background.
     void resumeLeftJournals();
+    // Runs that ended without Stop go on where they were, as [Resume] Runs= in Config.ini says
+    // (RunResumption.cpp); the status bar says which did and from when to when nothing was
+    // recorded, and why the others stay stopped.
+    void resumeInterruptedRuns();
+    // Attaches tester n to the record's file and goes on with its run; throws naming the cause.
+    void resumeRun(int n, const RunRecord& record);
+    QString runRecordPath(int n) const;
+    void keepRunRecord(TesterPage* page, int n);
+    // The program ends without Stop: the runs under way are resumed at the next start.
+    void keepRunRecordsForNextStart();
     // Reads the page's file into its chart; the serial numbers are left to the caller.
     void loadRecordedFile(TesterPage* page, bool follow);
     // After Cancel of an Open: the page's earlier file (none when empty) back, Start as it was.
@@ -214,6 +226,7 @@ private:
     QString m_programFile;
     QString m_appDataPath;
     QString m_docDataPath;
+    QString m_stateFolder;
     QString m_currentFile;
     // Testers whose Port setting no port can have, with the number it was read as.
     std::map<int, quint16> m_impossiblePorts;
@@ -230,6 +243,8 @@ private:
     // What its journals hold stays for the next start; the pages go first (~MainWindow).
     std::unique_ptr<Lab> m_lab;
     std::vector<std::unique_ptr<TesterView>> m_testerViews;
+    // A run record keeper per page, owned by the page.
+    std::vector<RunRecordKeeper*> m_runKeepers;
     // The report component and each page as a report's data source, living as long as the page.
     std::unique_ptr<TemplateReport> m_report;
     ReportSettings m_reportSettings; // read at start

@@ -26,10 +26,6 @@
 
 namespace {
 
-QString statusMarkup(const QString& text) {
-    return R"(<p align="left"><B><I><FONT SIZE="12" COLOR="clBlack">)" + text + "</FONT></i></b></p>";
-}
-
 // A workbook command's work: the file it reads through a connection of its own and the workbook it
 // writes, kept until the work has ended.
 struct WorkbookWriting {
@@ -75,11 +71,11 @@ void MainWindow::exportWorkbook() {
     }
 
     auto underWay = std::make_shared<CommandUnderWay>(*this);
-    m_statusBar->setPanelText(statusMarkup("Exporting, please wait ..."));
+    m_statusBar->setPanelText(HtmlStatusBar::plainMarkup("Exporting, please wait ..."));
     std::shared_ptr<BusyCursor> hourglass = WaitCursor::create();
     // Until the work starts, an error ends the command here; from then on its ending says how it went.
     auto failedBeforeWork =
-        qScopeGuard([this] { m_statusBar->setPanelText(statusMarkup("Export failed ...")); });
+        qScopeGuard([this] { m_statusBar->setPanelText(HtmlStatusBar::plainMarkup("Export failed ...")); });
     auto writing = std::make_shared<WorkbookWriting>(path, IniFile(configFileName()));
     const WorkbookFormat format = askExportFormat(m_prompts, this);
     const QString target = exportTargetPath(m_docDataPath, path, format);
@@ -87,10 +83,11 @@ void MainWindow::exportWorkbook() {
     writing->format = format;
     writing->perSheetLimit = perSheetRecordLimit(format);
     failedBeforeWork.dismiss();
-    runLongCommand(
-        writingCaption(target), workbookWork(*writing), [this, underWay, hourglass, writing](bool completed) {
-            m_statusBar->setPanelText(statusMarkup(completed ? "Export completed ..." : "Export failed ..."));
-        });
+    runLongCommand(writingCaption(target), workbookWork(*writing),
+                   [this, underWay, hourglass, writing](bool completed) {
+                       m_statusBar->setPanelText(HtmlStatusBar::plainMarkup(completed ? "Export completed ..."
+                                                                                      : "Export failed ..."));
+                   });
 }
 
 void MainWindow::saveAs() {

@@ -3,6 +3,7 @@
 #include "acquisition/PortMap.h"
 #include "cli/RecordArguments.h"
 #include "cli/RecordConsole.h"
+#include "cli/ServiceNotifier.h"
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "datafile/DbCredentials.h"
@@ -11,6 +12,8 @@
 #include "notify/Notifier.h"
 #include "session/DiskRoomWatch.h"
 #include "session/JournalingRecorder.h"
+#include "session/RunRecordKeeper.h"
+#include "session/RunResume.h"
 #include "session/ServerJournals.h"
 #include "session/TesterSession.h"
 #include "session/TesterStatus.h"
@@ -25,8 +28,10 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <algorithm>
 #include <memory>
 #include <stdexcept>
+#include <unistd.h>
 
 const char* const kRecordUsage = "usage: kandelo-cli record --port N --file FILE [--sn SN1,SN2,SN3,SN4,SN5] "
                                  "[--config Config.ini] [--status-every SECONDS] [--listen ADDRESS:PORT]\n";
@@ -63,10 +68,84 @@ bool waitForLastRows(JournalingRecorder& recorder) {
     return true;
 }
 
+// The run record of the recorder of a port: one run per port at a time.
+QString runRecordPath(const QString& runFolder, int port) {
+    return QDir(runFolder).filePath(QString("Runs/record-%1.json").arg(PortMap::comName(port)));
+}
+
+// Whether the interrupted run is the one this start asks for: the same file, and the same lamps
+// when the start names them.
+bool sameRun(const RunRecord& interrupted, const QString& file, const QStringList& serialNumbers) {
+    if (interrupted.dataFile != file)
+        return false;
+    const bool named = std::any_of(serialNumbers.begin(), serialNumbers.end(),
+                                   [](const QString& serial) { return !serial.isEmpty(); });
+    for (int lamp = 0; named && lamp < RunRecord::kLamps; ++lamp) {
+        if (interrupted.serialNumbers[lamp] != serialNumbers[lamp])
+            return false;
+    }
+    return true;
+}
+
+// Asks on the terminal; a recorder without one (a service) has nobody to ask.
+bool askOnTerminal(const QString& text, std::FILE* out) {
+    print(out, text + " [y/N] ");
+    std::fflush(out);
+    char answer[16] = {};
+    if (std::fgets(answer, sizeof answer, stdin) == nullptr)
+        return false;
+    return answer[0] == 'y' || answer[0] == 'Y';
+}
+
+// Which earlier run, if any, this start goes on with; says why when it goes on with none.
+std::optional<RunRecord> runToResume(const IniFile& config, const QString& recordPath, const QString& file,
+                                     const RecordArguments& parsed, std::FILE* out) {
+    const std::optional<RunRecord> interrupted = RunRecord::read(recordPath);
+    if (!interrupted)
+        return std::nullopt;
+    const QString tester = PortMap::comName(parsed.port);
+    if (!sameRun(*interrupted, file, parsed.serialNumbers)) {
+        print(out,
+              RunResume::notResumedText(tester, QString("this start records into %1 with its own lamps\n")
+                                                    .arg(DataFileName::displayForm(file))));
+        return std::nullopt;
+    }
+    RunResume::Policy policy = RunResume::policyFromConfig(config);
+    if (policy == RunResume::Policy::Ask && !isatty(STDIN_FILENO)) {
+        print(out,
+              RunResume::notResumedText(tester, "[Resume] Runs=Ask, and there is no terminal to ask on\n"));
+        return std::nullopt;
+    }
+    // The port and the file were found already: what would keep the run from going on has
+    // ended this start before.
+    const auto outcomes = RunResume::decide(
+        policy, {{tester, *interrupted}}, [](const RunRecord&) { return QString(); },
+        [out](const QString& text) { return askOnTerminal(text, out); });
+    if (outcomes.front().resume)
+        return interrupted;
+    print(out, RunResume::notResumedText(tester, outcomes.front().reason) + "\n");
+    return std::nullopt;
+}
+
+// Pings the service manager's watchdog while the event loop turns and the reading path keeps up:
+// lines that wait far longer than the loop takes mean the path is stuck.
+void watchOverRecording(QTimer& timer, ServiceNotifier& notifier, const TesterSession& session) {
+    const auto interval = notifier.watchdogInterval();
+    if (interval.count() <= 0)
+        return;
+    QObject::connect(&timer, &QTimer::timeout, [&notifier, &session, interval] {
+        const double oldest = session.port()->oldestWaitingArrival();
+        const double waitedMs = oldest > 0 ? (session.clock().now() - oldest) * 86400000.0 : 0;
+        if (waitedMs < static_cast<double>(interval.count()) / 2)
+            notifier.alive();
+    });
+    timer.start(interval / 4);
+}
+
 } // namespace
 
 int runRecordCommand(const QStringList& arguments, const QString& configFolder, const QString& journalFolder,
-                     std::FILE* out, std::FILE* err) {
+                     const QString& runFolder, std::FILE* out, std::FILE* err) {
     RecordArguments parsed;
     try {
         parsed = RecordArguments::parse(arguments);
@@ -94,6 +173,18 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
     QObject::connect(&session, &TesterSession::eventRaised, &notifier, [&](const TesterEvent& event) {
         notifier.notify(event, 1, DataFileName::displayForm(file));
     });
+    const QString recordPath = runRecordPath(runFolder, parsed.port);
+    RunRecordKeeper keeper(session, recordPath);
+    // Recording goes on without the record; only a start after a crash cannot go on with the run.
+    QObject::connect(&keeper, &RunRecordKeeper::problem, [out](const QString& message) {
+        print(out, QString("ALARM %1\n").arg(message));
+        std::fflush(out);
+    });
+    QStringList resumeTexts;
+    QObject::connect(&session, &TesterSession::eventRaised, [&](const TesterEvent& event) {
+        if (event.kind == TesterEvent::Kind::RunInterrupted || event.kind == TesterEvent::Kind::RunResumed)
+            resumeTexts << event.text;
+    });
     try {
         portMap.requireDevice(parsed.port);
         if (!portMap.isPortPresent(parsed.port))
@@ -112,16 +203,28 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         for (int lamp = 1; lamp <= LampLifeTracker::kLamps; ++lamp)
             session.setSerialNumber(lamp, parsed.serialNumbers[lamp - 1]);
         session.setSpans(1.0 / 24, 1.0 / 24, 30.0 / 86400);
-        session.startRun([&] { return recorder.get(); });
+        if (const auto interrupted = runToResume(config, recordPath, file, parsed, out)) {
+            keeper.expectResume(*interrupted);
+            session.resumeRun(*interrupted, [&] { return recorder.get(); });
+        } else {
+            session.startRun([&] { return recorder.get(); });
+        }
     } catch (const std::exception& error) {
         print(err, QString("kandelo-cli record: %1\n").arg(errorMessage(error)));
         return 2;
     }
 
+    // SIGTERM and SIGINT end the event loop; one that comes from here on waits in the socket pair
+    // until the loop runs. Not earlier: the data file's engine takes these signals for itself
+    // when it first attaches.
+    StopSignals stopSignals;
+    QObject::connect(&stopSignals, &StopSignals::received, [] { QCoreApplication::quit(); });
     RecordConsole console(session, *recorder, out);
     const QString comName = PortMap::comName(parsed.port);
     console.print(QString("recording %1 from %2 into %3")
                       .arg(comName, portMap.deviceName(parsed.port), DataFileName::displayForm(file)));
+    for (const QString& text : resumeTexts)
+        console.print(text);
     for (const QString& problem : notifier.settings().problems)
         console.print("[Notify] " + problem);
     if (!notifier.outboxProblem().isEmpty())
@@ -145,9 +248,6 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
                                         : problem);
     }
 
-    // SIGTERM and SIGINT end the event loop.
-    StopSignals stopSignals;
-    QObject::connect(&stopSignals, &StopSignals::received, [] { QCoreApplication::quit(); });
     // A lost port (an adapter pulled out) ends no run: it is opened again once its device is back.
     QObject::connect(session.port(), &SerialPort::portLost,
                      [&] { console.print(QString("ALARM port %1 lost").arg(comName)); });
@@ -170,8 +270,14 @@ int runRecordCommand(const QStringList& arguments, const QString& configFolder, 
         }
     });
     ticker.start(1000);
+    ServiceNotifier serviceManager;
+    QTimer watchdog;
+    watchOverRecording(watchdog, serviceManager, session);
+    serviceManager.ready();
     QCoreApplication::exec();
 
+    // An end by signal (a shutdown, systemctl stop) is no Stop: the next start goes on with the run.
+    keeper.keepForNextStart();
     // What arrived before the signal is recorded too.
     session.port()->announceEverythingArrived();
     session.port()->close();

@@ -18,7 +18,8 @@ int main(int argc, char** argv) {
     if (command == "life")
         return runLifeCommand(arguments, folders.config, stdout, stderr);
     if (command == "record")
-        return runRecordCommand(arguments, folders.config, folders.documents + "Data", stdout, stderr);
+        return runRecordCommand(arguments, folders.config, folders.documents + "Data", folders.state, stdout,
+                                stderr);
     if (command == "export")
         return runExportCommand(arguments, folders.config, stderr);
     std::fputs(kLifeUsage, stderr);

@@ -9,8 +9,11 @@
 #include "datafile/DbTable.h"
 #include "datafile/RecordingClaim.h"
 #include "datafile/ServerUnreachable.h"
+#include "life/DataFileLife.h"
 #include "life/LampStateText.h"
 #include "session/ReadingCache.h"
+#include "session/RunRecord.h"
+#include "session/RunResume.h"
 #include "session/TableReadingRecorder.h"
 #include "util/Clock.h"
 #include "util/DateTime.h"
@@ -158,6 +161,38 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     // Everything that can refuse the start is asked before anything is written into the file: a
     // refused start leaves no lamps rows behind that would credit another run's lamps to these.
     requireStorableSerialNumbers();
+    openRun(chooseRecorder, [this] { insertLampRows(); });
+    emit eventRaised(testerEvent(*this, TesterEvent::Kind::RunStarted, "run started"));
+}
+
+void TesterSession::resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder) {
+    for (int lamp = 1; lamp <= kLamps; ++lamp)
+        setSerialNumber(lamp, record.serialNumbers[lamp - 1]);
+    requireStorableSerialNumbers();
+    // The lamps' life goes on from what the file holds: the readings of the run so far and of
+    // the runs before it, as opening the file would count them. Read before the port opens, so
+    // that no line waits while a long file is read.
+    LampLifeTracker earlierLife(m_lifeSettings);
+    DataFileLife::feedReadings(*m_connection, earlierLife);
+    if (!m_port->isOpen())
+        m_port->setComNumber(record.port);
+    openRun(chooseRecorder, [&] { takeLife(earlierLife); });
+
+    const double now = m_clock.now();
+    const QString file = DataFileName::displayForm(record.dataFile);
+    TesterEvent interrupted;
+    interrupted.kind = TesterEvent::Kind::RunInterrupted;
+    interrupted.time = DateTime::toQDateTime(now);
+    interrupted.text = QString("The run into %1 was interrupted: nothing was recorded %2")
+                           .arg(file, RunResume::gapText(record.recordedUntil(), now));
+    emit eventRaised(interrupted);
+    TesterEvent resumed = interrupted;
+    resumed.kind = TesterEvent::Kind::RunResumed;
+    resumed.text = QString("Recording into %1 resumed").arg(file);
+    emit eventRaised(resumed);
+}
+
+void TesterSession::openRun(const RecorderChoice& chooseRecorder, const std::function<void()>& lastStep) {
     claimFile();
     auto unclaim = qScopeGuard([&] { RecordingClaim::release(*m_connection); });
     const bool portWasOpen = m_port->isOpen();
@@ -172,12 +207,11 @@ void TesterSession::startRun(const RecorderChoice& chooseRecorder) {
     m_newestPlotted = 0;
     m_chartReadings.clear();
     emit runCleared();
-    insertLampRows();
+    lastStep();
     setRecorder(recorder);
     undo.dismiss();
     unclaim.dismiss();
     beginRecording();
-    emit eventRaised(testerEvent(*this, TesterEvent::Kind::RunStarted, "run started"));
 }
 
 void TesterSession::requireStorableSerialNumbers() const {
@@ -386,6 +420,7 @@ void TesterSession::processReadingSteps(const QString& line, double time) {
     }
     recordReading(time, recordTexts);
     m_lastRecordedTexts = recordTexts;
+    m_lastRecordedTime = time;
     // Only what the file holds counts, so the session and a later look at the file agree.
     m_lifeTracker.addReading(time, lifeValues);
     m_lifeChanged = true;

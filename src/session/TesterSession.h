@@ -22,6 +22,7 @@ class DbQuery;
 class DbTable;
 class QTimer;
 class ReadingRecorder;
+struct RunRecord;
 
 // What one line gave the displays: the values of the lamps from lamp 1 up to the first field that
 // could not be read, and whether a run plots them.
@@ -84,6 +85,13 @@ public:
     // refused, naming it. A start that fails leaves the session stopped as it was, its port
     // included, and writes nothing into the file.
     void startRun(const RecorderChoice& chooseRecorder = {});
+    // Goes on with a run that ended without Stop into the attached file, which must be the
+    // record's: the same lamps, no new lamps rows, the port opened as the record names it, and
+    // the lamps' life taken from the readings the file holds, so that a lamp failed before stays
+    // failed and the time nothing was recorded counts as a pause. Claims the file as a start
+    // does and fails as a start fails, leaving the session stopped. Raises the events that say
+    // from when to when nothing was recorded.
+    void resumeRun(const RunRecord& record, const RecorderChoice& chooseRecorder = {});
     void stopRun();
     // The program is closing: nothing more is recorded, and no run's end is announced.
     void endQuietly();
@@ -143,6 +151,8 @@ public:
     // The lamps' values of the last reading recorded, as the recorder was given them (decimal
     // texts with a point); empty before the first.
     const std::array<QString, kLamps>& lastRecordedTexts() const { return m_lastRecordedTexts; }
+    // When the last reading recorded came, by the clock; 0 before the first.
+    double lastRecordedTime() const { return m_lastRecordedTime; }
 
     // Lamp life, followed through the recorded readings.
     void setLifeSettings(const LifeSettings& settings);
@@ -197,6 +207,9 @@ private:
     void processReadingSteps(const QString& line, double time);
     void recordReading(double time, const std::array<QString, kLamps>& valueTexts);
     void requireStorableSerialNumbers() const;
+    // Claims the file, opens the port when closed, runs lastStep (which may still refuse the
+    // start) and begins recording; a refusal leaves the session stopped as it was.
+    void openRun(const RecorderChoice& chooseRecorder, const std::function<void()>& lastStep);
     // Takes the file for this session's run; throws, naming the recorder, when another has it.
     void claimFile();
     void insertLampRows();
@@ -226,6 +239,7 @@ private:
     long m_readingsRecorded = 0;
     long m_readingsNotRecorded = 0;
     std::array<QString, kLamps> m_lastRecordedTexts{};
+    double m_lastRecordedTime = 0;
     std::array<QString, kLamps> m_serialNumbers{};
     bool m_recordable = true;
     bool m_canStart = false;

@@ -28,10 +28,12 @@ ProgramFolders ProgramFolders::locate(const QString& programFile, const QString&
         folders.config = xdgFolder("XDG_CONFIG_HOME", QStringLiteral(".config"));
         folders.documents = xdgFolder("XDG_DATA_HOME", QStringLiteral(".local/share"));
         folders.templates = shared + "templates/";
+        folders.state = xdgFolder("XDG_STATE_HOME", QStringLiteral(".local/state"));
     } else {
         folders.config = programFolder;
         folders.documents = programFolder;
         folders.templates = programFolder;
+        folders.state = programFolder;
     }
     return folders;
 }

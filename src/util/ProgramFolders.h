@@ -12,11 +12,15 @@ struct ProgramFolders {
     QString config;    // holds Config.ini; ends with '/'
     QString documents; // holds Data/ and XLS/; ends with '/'
     QString templates; // holds the shipped report templates; ends with '/'
+    // Holds what must outlive a restart without being a setting, such as the records of runs
+    // under way; the user's XDG state folder when installed. Ends with '/'.
+    QString state;
     bool installed = false;
 
     // programFile is the running executable. installedDataDir is where an installed program's
     // shared files lie, relative to the executable's folder ("../share/kandelo" for a standard
-    // prefix). Reads XDG_CONFIG_HOME and XDG_DATA_HOME, falling back to ~/.config and ~/.local/share.
+    // prefix). Reads XDG_CONFIG_HOME, XDG_DATA_HOME and XDG_STATE_HOME, falling back to ~/.config,
+    // ~/.local/share and ~/.local/state.
     static ProgramFolders locate(const QString& programFile, const QString& installedDataDir);
     // The same with the layout this build installs.
     static ProgramFolders locate(const QString& programFile);

@@ -46,6 +46,11 @@ QString HtmlStatusBar::alarmText() const {
     return m_alarm->text();
 }
 
+QString HtmlStatusBar::plainMarkup(const QString& text) {
+    return R"(<p align="left"><B><I><FONT SIZE="12" COLOR="clBlack">)" + text.toHtmlEscaped() +
+           "</FONT></i></b></p>";
+}
+
 QString HtmlStatusBar::toRichText(const QString& markup) {
     QString text = markup;
     static const QRegularExpression colorName(R"re(COLOR\s*=\s*"cl(\w+)")re",

@@ -20,6 +20,8 @@ public:
     void setAlarmText(const QString& text);
     QString alarmText() const;
 
+    // The panel's markup for a plain text, in the panel's usual look.
+    static QString plainMarkup(const QString& text);
     // The rich text Qt renders for a markup text.
     static QString toRichText(const QString& markup);
 

@@ -2,8 +2,10 @@
 # The real program in a real X server, driven by keys and clicks like an operator:
 #   1. File > New "run1", Start, readings from the simulated instrument, Stop, File > Exit;
 #   2. the file named on the command line, Start, readings, then the program is killed (SIGKILL);
-#   3. the same again, then the About box, and SIGTERM: the program closes as at its close button,
-#      dismissing the box, with every reading recorded and Config.ini written.
+#   3. a new start with no operator action goes on with that run (no new LAMPS rows) within 30 s,
+#      as the status endpoint shows; then the About box, and SIGTERM: the program closes as at its
+#      close button, dismissing the box, with every reading recorded, Config.ini written and the
+#      run kept for the next start.
 # Each time the data file is checked from outside with isql-fb afterwards.
 set -euo pipefail
 program="$1"
@@ -81,17 +83,29 @@ xvfb-run -a -s "-screen 0 1600x900x24" bash -euo pipefail -c '
   kill -KILL $pid; wait $pid 2>/dev/null || true
   stop_sim > "$WORK/recordable2"
 
-  # 3. The same, a modal box on screen, then SIGTERM as at a logout.
+  # 3. A new start goes on with the killed run by itself; a modal box on screen, then SIGTERM as
+  # at a logout.
   start_sim
-  ./kandelo "$WORK/Data/run1.fdb" & pid=$!
+  listen=$(/usr/bin/python3 -c "import socket; s = socket.socket(); s.bind((\"127.0.0.1\", 0)); print(s.getsockname()[1])")
+  printf "[Status]\nListen=127.0.0.1:%s\n" "$listen" >> "$WORK/Config.ini"
+  metric() { curl -sf "http://127.0.0.1:$listen/metrics" | sed -n "s/^$1{[^}]*tester=\"1\"[^}]*} //p"; }
+  ./kandelo & pid=$!
+  running() { [[ "$(metric kandelo_run_active)" == 1 ]]; }
+  await running
+  kill -USR1 $sim
+  recorded() { [[ "$(metric kandelo_readings_recorded_total)" -ge 20 ]]; }
+  await recorded
   window
-  click_start
-  kill -USR1 $sim; sleep 3; kill -USR1 $sim; sleep 2
+  [[ -f "$WORK/Runs/tester-1.json" ]] || { echo "the resumed run has no record"; exit 1; }
   xdotool key alt+h; sleep 1; xdotool key Return
   await has_window "^About "
+  kill -USR1 $sim
   kill -TERM $pid
+  sent_term=$(date +%s%N)
   status=0; wait $pid || status=$?
   [[ $status == 0 ]] || { echo "SIGTERM ended the program with status $status"; exit 1; }
+  (( ($(date +%s%N) - sent_term) / 1000000 < 5000 )) || { echo "SIGTERM took 5 s or more"; exit 1; }
+  [[ -f "$WORK/Runs/tester-1.json" ]] || { echo "SIGTERM took the run record away"; exit 1; }
   stop_sim > "$WORK/recordable3"
   grep -qi "^Count=1" Config.ini || { echo "SIGTERM did not save Config.ini"; exit 1; }
   grep -qi "^\[AdvToolPanelTab1PANELS\]" Config.ini || { echo "SIGTERM did not save the side panel"; exit 1; }
@@ -104,10 +118,10 @@ third=$(cat "$work/recordable3")
   fail "too few readings were sent: $first, $second, $third"
 signals=$(rows "$work/Data/run1.fdb" SIGNALS)
 lamps=$(rows "$work/Data/run1.fdb" LAMPS)
-[[ "$lamps" == 15 ]] || fail "LAMPS holds $lamps rows, expected 5 per start"
+[[ "$lamps" == 10 ]] || fail "LAMPS holds $lamps rows, expected 5 for each of the two runs"
 [[ "$signals" == $((first + second + third)) ]] ||
   fail "SIGNALS holds $signals rows for $first + $second + $third readings"
 values=$(printf 'SET HEADING OFF;\nSELECT DISTINCT SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5 FROM SIGNALS;\n' |
   isql-fb -q -user ORVANE "$work/Data/run1.fdb" | tr -s ' \n' ' ' | sed 's/^ //; s/ $//')
 [[ "$values" == "2100.0 0.0 43980.0 2748.0 4096.0" ]] || fail "stored values: $values"
-echo "recording end to end: $first readings recorded through New/Start/Stop/Exit, $second more kept after SIGKILL, $third more after SIGTERM"
+echo "recording end to end: $first readings recorded through New/Start/Stop/Exit, $second more kept after SIGKILL, $third more in the resumed run up to SIGTERM"

@@ -20,6 +20,10 @@ command=$(sed -n 's/^ExecStart=\([^ ]*\).*/\1/p' "$unit")
 [[ -x "$command" ]] || fail "$command is not executable"
 documentation=$(sed -n 's|^Documentation=file://||p' "$unit")
 [[ -s "$documentation" ]] || fail "the unit's documentation $documentation is not installed"
+# Under the service manager the recorder says when it records, is watched, and comes back after any end.
+for line in Type=notify WatchdogSec=30s Restart=always; do
+  grep -qx "$line" "$unit" || fail "the unit lacks $line"
+done
 grep -q '@[A-Z_]*@' "$unit" && fail "the unit keeps a placeholder: $(grep '@[A-Z_]*@' "$unit")"
 if command -v systemd-analyze > /dev/null; then
   # systemd's own check, which also finds a command that is not executable.

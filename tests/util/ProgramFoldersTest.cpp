@@ -12,10 +12,12 @@ protected:
         ASSERT_TRUE(dir.isValid());
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(dir.filePath("home/config")));
         qputenv("XDG_DATA_HOME", QFile::encodeName(dir.filePath("home/data")));
+        qputenv("XDG_STATE_HOME", QFile::encodeName(dir.filePath("home/state")));
     }
     void TearDown() override {
         qunsetenv("XDG_CONFIG_HOME");
         qunsetenv("XDG_DATA_HOME");
+        qunsetenv("XDG_STATE_HOME");
     }
     QString path(const QString& relative) const { return dir.filePath(relative); }
 
@@ -29,6 +31,7 @@ TEST_F(ProgramFoldersTest, ABuildFolderKeepsEverythingBesideTheExecutable) {
     EXPECT_EQ(folders.config, path("build/bin/"));
     EXPECT_EQ(folders.documents, path("build/bin/"));
     EXPECT_EQ(folders.templates, path("build/bin/"));
+    EXPECT_EQ(folders.state, path("build/bin/"));
 }
 
 TEST_F(ProgramFoldersTest, AnInstalledProgramUsesItsPrefixAndTheUsersXdgFolders) {
@@ -39,6 +42,7 @@ TEST_F(ProgramFoldersTest, AnInstalledProgramUsesItsPrefixAndTheUsersXdgFolders)
     EXPECT_EQ(folders.config, path("home/config/kandelo/"));
     EXPECT_EQ(folders.documents, path("home/data/kandelo/"));
     EXPECT_EQ(folders.templates, path("usr/share/kandelo/templates/"));
+    EXPECT_EQ(folders.state, path("home/state/kandelo/"));
 }
 
 TEST_F(ProgramFoldersTest, RelativeOrMissingXdgVariablesFallBackToTheHomeFolder) {
