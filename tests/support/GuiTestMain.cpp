@@ -14,5 +14,11 @@ int main(int argc, char** argv) {
     QThreadPool::globalInstance()->setMaxThreadCount(1);
 #endif
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+#ifdef KANDELO_THREAD_SANITIZER
+    // The pool's threads are joined here, so that what they grew is seen to end before the pool
+    // frees it at exit; the join is synchronisation ThreadSanitizer can see.
+    QThreadPool::globalInstance()->waitForDone();
+#endif
+    return result;
 }
