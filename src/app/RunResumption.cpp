@@ -18,6 +18,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QTimer>
 #include <QTabBar>
 
 QString MainWindow::runRecordPath(int n) const {
@@ -61,6 +62,10 @@ void MainWindow::resumeInterruptedRuns() {
     };
     const auto outcomes = RunResume::decide(RunResume::policyFromConfig(config), runs, obstacle,
                                             [this](const QString& text) { return m_prompts.confirm(text); });
+    // A shutdown while the question waited closed it as if No had been said: nobody chose, so the
+    // runs are kept for the next start rather than forgotten.
+    if (m_closeTimer != nullptr && m_closeTimer->isActive())
+        return;
     QStringList lines;
     for (std::size_t index = 0; index < outcomes.size(); ++index) {
         const RunResume::Outcome& outcome = outcomes[index];

@@ -162,3 +162,19 @@ TEST_F(RunResumeWindow, TheTesterStaysStoppedWhenConfigIniOrTheOperatorSaysSoOrT
     }
     EXPECT_EQ(isql(dataFile(), "SELECT COUNT(*) FROM LAMPS;"), QStringList{"5"});
 }
+
+TEST_F(RunResumeWindow, AShutdownWhileTheQuestionWaitsKeepsTheRunsForTheNextStart) {
+    runUntilClosed();
+    writeConfig("[Resume]\nRuns=Ask\n");
+    MainWindow* shown = nullptr;
+    // SIGTERM reaches the window as closeWhenFree, which answers an open question as cancelled.
+    prompts.onConfirm = [&](const QString&) { shown->closeWhenFree(); };
+    prompts.confirmAnswers = {false};
+    auto window = openWindow();
+    shown = window.get();
+    window->show();
+    EXPECT_EQ(prompts.confirmations.size(), 1);
+    EXPECT_FALSE(window->tester(1)->session().isRunning());
+    EXPECT_TRUE(RunRecord::read(recordPath()).has_value());
+    window->close();
+}

@@ -18,6 +18,8 @@ void ScriptedPrompts::errorBox(const QString& text) {
 
 bool ScriptedPrompts::confirm(const QString& text) {
     confirmations.append(text);
+    if (onConfirm)
+        onConfirm(text);
     return takeOr(confirmAnswers, false);
 }
 

@@ -18,6 +18,8 @@ public:
     std::vector<FileDialogSpec> fileDialogs;
     // Optional: called while a file dialog is shown, before its answer is taken.
     std::function<void(const FileDialogSpec&)> onFileDialog;
+    // Optional: called while a Yes/No question is shown, before its answer is taken.
+    std::function<void(const QString&)> onConfirm;
     std::vector<ChoiceSpec> choices;
 
     std::deque<bool> confirmAnswers;
