@@ -18,8 +18,8 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QTimer>
 #include <QTabBar>
+#include <QTimer>
 
 QString MainWindow::runRecordPath(int n) const {
     return QDir(m_stateFolder).filePath(QString("Runs/tester-%1.json").arg(n));

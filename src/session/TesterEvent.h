@@ -10,18 +10,18 @@ struct TesterEvent {
     // The names are what receivers see (the "event" field, KANDELO_EVENT), and Config.ini's
     // [Notify] Events= lists them; keep them as they are.
     enum class Kind {
-        LampFailed,         // "lamp_failed"
-        InstrumentSilent,   // "instrument_silent"
-        InstrumentBack,     // "instrument_back"
-        RowsNotRecorded,    // "rows_not_recorded"
-        ServerUnreachable,  // "server_unreachable"
-        ServerBack,         // "server_back"
-        FallingBehind,      // "falling_behind"
-        DiskLow,            // "disk_low"
-        RunInterrupted,     // "run_interrupted"
-        RunResumed,         // "run_resumed"
-        RunStarted,         // "run_started"
-        RunStopped          // "run_stopped"
+        LampFailed,        // "lamp_failed"
+        InstrumentSilent,  // "instrument_silent"
+        InstrumentBack,    // "instrument_back"
+        RowsNotRecorded,   // "rows_not_recorded"
+        ServerUnreachable, // "server_unreachable"
+        ServerBack,        // "server_back"
+        FallingBehind,     // "falling_behind"
+        DiskLow,           // "disk_low"
+        RunInterrupted,    // "run_interrupted"
+        RunResumed,        // "run_resumed"
+        RunStarted,        // "run_started"
+        RunStopped         // "run_stopped"
     };
 
     Kind kind = Kind::RunStarted;
