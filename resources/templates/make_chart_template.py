@@ -16,8 +16,8 @@ from openpyxl.styles import Alignment, Border, Font, PatternFill, Side
 
 INK = "1F3864"
 PALE = "D9E2F3"
-# The tester page draws lamps 1 to 5 in these colours on this grey: the report's chart matches it,
-# so that a lamp reads the same on screen and on paper.
+# The tester page's chart (src/widgets/BandChart.cpp) draws lamps 1 to 5 in these colours on this
+# grey: the report's chart matches it, so that a lamp reads the same on screen and on paper.
 LAMP_COLOURS = ["FF0000", "0000FF", "00FFFF", "FFFF00", "00FF40"]
 CHART_BACKGROUND = "464646"
 # Unambiguous in every locale, unlike month/day; a General cell would get the report's own format.
@@ -76,6 +76,7 @@ def report_sheet(ws):
     ws.merge_cells("B3:F3")
     # A long path wraps inside the merged cell instead of running off the page.
     ws["B3"].alignment = Alignment(wrap_text=True, vertical="top")
+    ws["A3"].alignment = Alignment(vertical="top")
     ws.row_dimensions[3].height = 30
     ws["B4"] = "{{Current_Date}}"
     # The totals over every reading come from the engine: a long run's readings are thinned on
