@@ -42,6 +42,7 @@ int main(int argc, char** argv) {
     QApplication::processEvents();
     BandChart& chart = *page.chart();
     choose(page.viewWindowList(), "OneHour");
+    choose(page.scrollList(), "ThirtySeconds");
     session.setTimeWindow(start, start + session.viewWindowSpan());
 
     QElapsedTimer timer;
@@ -49,8 +50,8 @@ int main(int argc, char** argv) {
     bench::appendLongHistory(session.chartReadings(), start, readings);
     const double end = session.chartReadings().maxX(1);
     std::printf("whole test: %d lamps x %lld readings (%.0f hours) appended in %.1f s, resident %.1f MB\n",
-                BandChart::kLamps, static_cast<long long>(readings), (end - start) * 24, timer.elapsed() / 1000.0,
-                residentMegabytes());
+                BandChart::kLamps, static_cast<long long>(readings), (end - start) * 24,
+                timer.elapsed() / 1000.0, residentMegabytes());
     chart.repaintNow();
 
     timer.restart();
@@ -59,7 +60,8 @@ int main(int argc, char** argv) {
     const double ms = timer.nsecsElapsed() / 1e6;
 
     const QCPRange range = chart.timeRange();
-    const bool whole = range.lower == start && range.upper >= end && range.upper < end + session.scrollSpan();
+    const bool whole =
+        range.lower == start && range.upper >= end && range.upper <= end + session.scrollSpan();
     // Each pixel column keeps four readings of the folded ones; the newest readings are kept as
     // they came, up to a fixed count.
     const int columns = chart.bandRect(1).width();
@@ -69,8 +71,9 @@ int main(int argc, char** argv) {
     const qint64 bound = 4LL * (columns + 2) + 32768;
     std::printf("whole test: window %.1f hours, %d columns, at most %lld points a line (bound %lld)\n",
                 range.size() * 24, columns, static_cast<long long>(most), static_cast<long long>(bound));
-    std::printf("whole test: from choosing WholeTest to the drawn chart %6.0f ms  (goal < %.0f ms: ratio %.3f)\n", ms,
-                kGoalMs, ms / kGoalMs);
+    std::printf(
+        "whole test: from choosing WholeTest to the drawn chart %6.0f ms  (goal < %.0f ms: ratio %.3f)\n", ms,
+        kGoalMs, ms / kGoalMs);
 
     // Chosen again after an hour's view, the lines are drawn anew from the summary.
     choose(page.viewWindowList(), "OneHour");
@@ -83,7 +86,7 @@ int main(int argc, char** argv) {
     std::printf("whole test: resident %.1f MB\n", residentMegabytes());
     const bool met = whole && most <= bound && ms < kGoalMs && again < kGoalMs;
     if (!whole)
-        std::fprintf(stderr, "the window %.6f..%.6f is not the history %.6f..%.6f\n", range.lower, range.upper, start,
-                     end);
+        std::fprintf(stderr, "the window %.6f..%.6f is not the history %.6f..%.6f\n", range.lower,
+                     range.upper, start, end);
     return met ? 0 : 1;
 }

@@ -110,7 +110,8 @@ void RecordedFileView::onBatch(const ReadingBatch& batch) {
     if (!m_readDone && session.showsWholeTest()) {
         session.fitWholeTest();
         chart->setTimeRange(session.timeStart(), session.timeEnd());
-    } else if (!m_readDone && (m_firstBatch || readings.minX(1) < session.timeStart()) && readings.count(1) > 0) {
+    } else if (!m_readDone && (m_firstBatch || readings.minX(1) < session.timeStart()) &&
+               readings.count(1) > 0) {
         session.setTimeWindow(readings.minX(1), readings.minX(1) + session.viewWindowSpan());
         chart->setTimeRange(session.timeStart(), session.timeEnd());
     }

@@ -70,7 +70,7 @@ double wholeTestEnd(double first, double newest, double scroll) {
         return std::max(newest, first);
     // A reading a rounding error past a whole span does not open another.
     const double spans = std::ceil((newest - first) / scroll - 1e-9);
-    return first + std::max(spans, 1.0) * scroll;
+    return std::max(first + std::max(spans, 1.0) * scroll, newest);
 }
 
 QStringList stepItems() {

@@ -14,8 +14,8 @@ constexpr qint64 kDay = 86400;
 constexpr qint64 kWeek = 7 * kDay;
 // Intervals shorter than a day that divide it, so that counting from any midnight gives the
 // same labels.
-constexpr qint64 kWithinDay[] = {1,    2,    5,    10,   15,    20,    30,    60,    120,   300,  600,
-                                 900,  1200, 1800, 3600, 7200, 10800, 14400, 21600, 28800, 43200};
+constexpr qint64 kWithinDay[] = {1,   2,    5,    10,   15,   20,    30,    60,    120,   300,  600,
+                                 900, 1200, 1800, 3600, 7200, 10800, 14400, 21600, 28800, 43200};
 constexpr qint64 kWholeDays[] = {1, 2, 7, 14, 28};
 // Day-count date-time 2 is Monday 1 January 1900.
 constexpr qint64 kMondaySeconds = 2 * kDay;
@@ -29,7 +29,8 @@ qint64 labelInterval(qint64 stepSeconds, double rangeSeconds, int maxLabels) {
     const qint64 step = std::max<qint64>(stepSeconds, 1);
     // Labels stand at both ends of every interval between them.
     const int intervals = std::max(maxLabels - 1, 1);
-    const double wanted = std::isfinite(rangeSeconds) ? std::max(rangeSeconds / intervals, 0.0) - kNoiseSeconds : 0;
+    const double wanted =
+        std::isfinite(rangeSeconds) ? std::max(rangeSeconds / intervals, 0.0) - kNoiseSeconds : 0;
     for (qint64 interval : kWithinDay)
         if (interval % step == 0 && interval >= wanted)
             return interval;
@@ -68,7 +69,8 @@ bool spansDays(double lower, double upper) {
 }
 
 QStringList labelTexts(const QVector<double>& times, qint64 intervalSeconds, bool dated) {
-    const QString timeFormat = intervalSeconds % 60 == 0 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss");
+    const QString timeFormat =
+        intervalSeconds % 60 == 0 ? QStringLiteral("hh:mm") : QStringLiteral("hh:mm:ss");
     QStringList texts;
     texts.reserve(times.size());
     qint64 previousDay = 0;

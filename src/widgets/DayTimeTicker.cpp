@@ -10,7 +10,8 @@ constexpr double kSecondsPerDay = 86400;
 
 double DayTimeTicker::getTickStep(const QCPRange& range) {
     const auto stepSeconds = static_cast<qint64>(std::llround(m_step * kSecondsPerDay));
-    return LabelSpacing::labelInterval(stepSeconds, range.size() * kSecondsPerDay, m_maxTicks) / kSecondsPerDay;
+    return LabelSpacing::labelInterval(stepSeconds, range.size() * kSecondsPerDay, m_maxTicks) /
+           kSecondsPerDay;
 }
 
 QVector<double> DayTimeTicker::createTickVector(double tickStep, const QCPRange& range) {

@@ -40,7 +40,8 @@ TEST_F(WholeTestPicture, AFourDayFileIsShownWholeWithTheDateOnEachDaysFirstLabel
         page.led(lamp)->setText(QString::number(std::lround(values.last())));
     }
     chart().setTitleText("Data/lamp-batch-26.fdb");
-    choose(page.scrollList(), "OneHour");
+    choose(page.stepList(), "OneMinute");
+    choose(page.scrollList(), "SixHours");
     choose(page.viewWindowList(), "WholeTest");
     chart().repaintNow();
 
