@@ -129,8 +129,6 @@ public:
     void scrollTimeWindow();
     // The newest reading is brought into the window in whole Scroll steps, as a run does.
     void keepInView(double newest);
-    // The whole test's right end reaches the newest reading, in whole Scroll steps.
-    void growWholeTest(double newest);
 
     // The readings the chart draws: a run's, or a recorded file's as it is read.
     const ChartReadings& chartReadings() const { return m_chartReadings; }
@@ -214,6 +212,8 @@ signals:
     void eventRaised(const TesterEvent& event);
 
 private:
+    // The whole test's right end reaches the newest reading, in whole Scroll steps.
+    void growWholeTest(double newest);
     void processReadingSteps(const QString& line, double time);
     void recordReading(double time, const std::array<QString, kLamps>& valueTexts);
     void requireStorableSerialNumbers() const;
