@@ -5,6 +5,7 @@
 // full view's redraw and the resident memory.
 //
 //   chart_zoom_bench [readings]
+#include "LongHistory.h"
 #include "ResidentMemory.h"
 #include "session/ChartReadings.h"
 #include "widgets/BandChart.h"
@@ -17,8 +18,7 @@
 namespace {
 
 constexpr double kSecond = 1.0 / 86400;
-constexpr double kLineSeconds = 1 / 9.6;
-constexpr int kBatch = 100000;
+using bench::kLineSeconds;
 constexpr double kGoalMs = 1000;
 
 // Every reading of [lower, upper] on every lamp's line.
@@ -51,17 +51,7 @@ int main(int argc, char** argv) {
     const double start = 46083.0;
     QElapsedTimer timer;
     timer.start();
-    QVector<double> xs, ys;
-    for (qint64 at = 0; at < readings; at += kBatch) {
-        xs.clear();
-        ys.clear();
-        for (qint64 i = at; i < std::min(readings, at + kBatch); ++i) {
-            xs.append(start + i * kLineSeconds * kSecond);
-            ys.append(1500 - 300.0 * i / readings + (i * 7919) % 400 / 10.0);
-        }
-        for (int lamp = 1; lamp <= BandChart::kLamps; ++lamp)
-            shown.append(lamp, xs, ys);
-    }
+    bench::appendLongHistory(shown, start, readings);
     const double end = shown.maxX(1);
     std::printf("chart zoom: %d lamps x %lld readings appended in %.1f s, resident %.1f MB\n",
                 BandChart::kLamps, static_cast<long long>(readings), timer.elapsed() / 1000.0,

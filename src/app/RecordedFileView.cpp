@@ -107,7 +107,11 @@ void RecordedFileView::onBatch(const ReadingBatch& batch) {
     m_readingsShown = batch.readingsDone;
     session.takeLife(batch.life);
     // The time axis starts at the earliest reading; it settles as rows out of time order come in.
-    if (!m_readDone && (m_firstBatch || readings.minX(1) < session.timeStart()) && readings.count(1) > 0) {
+    if (!m_readDone && session.showsWholeTest()) {
+        session.fitWholeTest();
+        chart->setTimeRange(session.timeStart(), session.timeEnd());
+    } else if (!m_readDone && (m_firstBatch || readings.minX(1) < session.timeStart()) &&
+               readings.count(1) > 0) {
         session.setTimeWindow(readings.minX(1), readings.minX(1) + session.viewWindowSpan());
         chart->setTimeRange(session.timeStart(), session.timeEnd());
     }

@@ -384,11 +384,15 @@ double TesterPage::scrollSpan() const {
 
 void TesterPage::readSpansFromLists() {
     m_session.setSpans(viewWindowSpan(), stepSpan(), scrollSpan());
+    m_session.setWholeTest(TimeSpans::isWholeTest(m_viewWindowList->currentText()));
     m_chart->setTimeStep(m_session.stepSpan());
 }
 
 void TesterPage::onViewWindowChanged() {
-    m_session.setViewWindowSpan(viewWindowSpan());
+    if (TimeSpans::isWholeTest(m_viewWindowList->currentText()))
+        m_session.showWholeTest();
+    else
+        m_session.setViewWindowSpan(viewWindowSpan());
 }
 
 void TesterPage::onStepChanged() {

@@ -60,6 +60,19 @@ void ChartReadings::clear() {
         clear(lamp);
 }
 
+std::optional<std::pair<double, double>> ChartReadings::timeSpan() const {
+    std::optional<std::pair<double, double>> span;
+    for (const Lamp& readings : m_lamps) {
+        if (readings.count == 0)
+            continue;
+        if (!span)
+            span.emplace(readings.minX, readings.maxX);
+        span->first = std::min(span->first, readings.minX);
+        span->second = std::max(span->second, readings.maxX);
+    }
+    return span;
+}
+
 qint64 ChartReadings::heldPoints(int lamp) const {
     const Lamp& readings = lampAt(lamp);
     // A bucket keeps four readings.

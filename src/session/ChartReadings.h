@@ -6,6 +6,8 @@
 #include <QVector>
 #include <array>
 #include <memory>
+#include <optional>
+#include <utility>
 #include <vector>
 
 // The readings behind one tester's chart, lamp by lamp, whether a run plots them or a recorded file
@@ -34,6 +36,8 @@ public:
     // Largest and smallest X of a lamp's readings; 0 when it has none.
     double minX(int lamp) const { return lampAt(lamp).minX; }
     double maxX(int lamp) const { return lampAt(lamp).maxX; }
+    // The earliest and the latest reading of any lamp; nullopt when no lamp has one.
+    std::optional<std::pair<double, double>> timeSpan() const;
     // Points kept in memory, summary included; bounded however many readings came.
     qint64 heldPoints(int lamp) const;
     // The readings kept as they are before the oldest half is folded into the summary, and the

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QStandardPaths>
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <optional>
@@ -129,12 +130,27 @@ std::vector<ReadingPoint> ReadingCache::read(qint64 first, qint64 count, double 
     std::vector<Record> records(static_cast<size_t>(count));
     m_compactRecords.read(first * qint64(sizeof(Record)), reinterpret_cast<char*>(records.data()),
                           count * qint64(sizeof(Record)));
+    // Readings kept whole are numbered in the order they came, so a stretch's are one block of the
+    // second file: one read brings them all, where a read each made a wide view of a history
+    // kept mostly whole take seconds.
+    qint64 firstWhole = -1;
+    qint64 lastWhole = -1;
+    for (const Record record : records) {
+        if ((record & kWholeMark) != kWholeMark)
+            continue;
+        const auto number = qint64(record & ~kWholeMark);
+        firstWhole = firstWhole < 0 ? number : std::min(firstWhole, number);
+        lastWhole = std::max(lastWhole, number);
+    }
+    std::vector<ReadingPoint> whole(firstWhole < 0 ? 0 : static_cast<size_t>(lastWhole - firstWhole + 1));
+    if (!whole.empty())
+        m_whole.read(firstWhole * qint64(sizeof(ReadingPoint)), reinterpret_cast<char*>(whole.data()),
+                     qint64(whole.size() * sizeof(ReadingPoint)));
     points.resize(static_cast<size_t>(count));
     for (size_t i = 0; i < records.size(); ++i) {
         const Record record = records[i];
         if ((record & kWholeMark) == kWholeMark) {
-            m_whole.read(qint64(record & ~kWholeMark) * qint64(sizeof(ReadingPoint)),
-                         reinterpret_cast<char*>(&points[i]), qint64(sizeof(ReadingPoint)));
+            points[i] = whole[static_cast<size_t>(qint64(record & ~kWholeMark) - firstWhole)];
         } else {
             const qint64 ms = millisecondsOf(timeBefore) + qint64(record >> kValueBits);
             points[i] = {DateTime::fromMilliseconds(ms), (record & kValueMask) / 10.0};

@@ -15,6 +15,7 @@
 #include "session/RunRecord.h"
 #include "session/RunResume.h"
 #include "session/TableReadingRecorder.h"
+#include "session/TimeSpans.h"
 #include "util/Clock.h"
 #include "util/DateTime.h"
 #include "util/KandeloError.h"
@@ -203,7 +204,8 @@ void TesterSession::openRun(const RecorderChoice& chooseRecorder, const std::fun
             m_port->close();
     });
     ReadingRecorder* recorder = chooseRecorder ? chooseRecorder() : nullptr;
-    setTimeWindow(m_clock.now(), m_clock.now() + m_viewWindowSpan);
+    // The whole test begins with the run, one Scroll span wide, and grows with it.
+    setTimeWindow(m_clock.now(), m_clock.now() + (m_wholeTest ? m_scrollSpan : m_viewWindowSpan));
     m_newestPlotted = 0;
     m_chartReadings.clear();
     emit runCleared();
@@ -314,9 +316,33 @@ void TesterSession::setSpans(double viewWindow, double step, double scroll) {
 }
 
 void TesterSession::setViewWindowSpan(double span) {
+    m_wholeTest = false;
     m_viewWindowSpan = span;
     m_timeEnd = m_timeStart + span;
     emit timeWindowMoved(false);
+}
+
+void TesterSession::fitWholeTest() {
+    const auto span = m_chartReadings.timeSpan();
+    if (!span) {
+        m_timeEnd = TimeSpans::wholeTestEnd(m_timeStart, m_timeStart, m_scrollSpan);
+        return;
+    }
+    m_timeStart = span->first;
+    m_timeEnd = TimeSpans::wholeTestEnd(span->first, span->second, m_scrollSpan);
+}
+
+void TesterSession::showWholeTest() {
+    m_wholeTest = true;
+    fitWholeTest();
+    emit timeWindowMoved(false);
+}
+
+void TesterSession::growWholeTest(double newest) {
+    if (newest <= m_timeEnd)
+        return;
+    m_timeEnd = TimeSpans::wholeTestEnd(m_timeStart, newest, m_scrollSpan);
+    emit timeWindowMoved(true);
 }
 
 void TesterSession::scrollTimeWindow() {
@@ -326,6 +352,10 @@ void TesterSession::scrollTimeWindow() {
 }
 
 void TesterSession::keepInView(double newest) {
+    if (m_wholeTest) {
+        growWholeTest(newest);
+        return;
+    }
     if (newest <= m_timeEnd || m_scrollSpan <= 0)
         return;
     const double steps = std::ceil((newest - m_timeEnd) / m_scrollSpan);
@@ -424,7 +454,9 @@ void TesterSession::processReadingSteps(const QString& line, double time) {
     // Only what the file holds counts, so the session and a later look at the file agree.
     m_lifeTracker.addReading(time, lifeValues);
     m_lifeChanged = true;
-    if (m_newestPlotted > m_timeEnd)
+    if (m_wholeTest)
+        growWholeTest(m_newestPlotted);
+    else if (m_newestPlotted > m_timeEnd)
         scrollTimeWindow();
     const auto elapsed =
         static_cast<qint64>(m_clock.tickCount() / 1000) - static_cast<qint64>(m_runStartTicks / 1000);

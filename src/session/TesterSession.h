@@ -113,8 +113,16 @@ public:
     void setTimeWindow(double start, double end);
     // The three spans; the window stays where it is.
     void setSpans(double viewWindow, double step, double scroll);
-    // The window keeps its start and takes the new span.
+    // The window keeps its start and takes the new span; the whole test is no longer shown.
     void setViewWindowSpan(double span);
+    // Whole test: the window runs from the first reading to the newest, and during a run or while
+    // a file is followed its right end grows by Scroll spans instead of the window scrolling.
+    bool showsWholeTest() const { return m_wholeTest; }
+    void setWholeTest(bool whole) { m_wholeTest = whole; }
+    // Fits the window to the readings so far, silently; without readings it keeps its start.
+    void fitWholeTest();
+    // Shows the whole test from now on, and says that the window moved.
+    void showWholeTest();
     void setStepSpan(double span) { m_stepSpan = span; }
     void setScrollSpan(double span) { m_scrollSpan = span; }
     // The window moves on by one Scroll span.
@@ -204,6 +212,8 @@ signals:
     void eventRaised(const TesterEvent& event);
 
 private:
+    // The whole test's right end reaches the newest reading, in whole Scroll steps.
+    void growWholeTest(double newest);
     void processReadingSteps(const QString& line, double time);
     void recordReading(double time, const std::array<QString, kLamps>& valueTexts);
     void requireStorableSerialNumbers() const;
@@ -251,6 +261,7 @@ private:
     double m_viewWindowSpan = 0;
     double m_stepSpan = 0;
     double m_scrollSpan = 0;
+    bool m_wholeTest = false;
     // The newest time plotted in this run, which decides when the window scrolls.
     double m_newestPlotted = 0;
     ChartReadings m_chartReadings;

@@ -1,6 +1,8 @@
 #include "session/TimeSpans.h"
 
+#include <algorithm>
 #include <array>
+#include <cmath>
 
 namespace TimeSpans {
 
@@ -10,21 +12,27 @@ struct Span {
     int seconds;
 };
 
-constexpr std::array<Span, 7> kStepSpans{{{"OneSecond", 1},
-                                          {"FiveSeconds", 5},
-                                          {"TenSeconds", 10},
-                                          {"FifteenSeconds", 15},
-                                          {"ThirtySeconds", 30},
-                                          {"OneMinute", 60},
-                                          {"FiveMinutes", 300}}};
-constexpr std::array<Span, 8> kViewSpans{{{"TenMinutes", 600},
-                                          {"FifteenMinutes", 900},
-                                          {"ThirtyMinutes", 1800},
-                                          {"OneHour", 3600},
-                                          {"TwoHours", 7200},
-                                          {"SixHours", 21600},
-                                          {"TwelveHours", 43200},
-                                          {"OneDay", 86400}}};
+constexpr int kDay = 86400;
+constexpr std::array<Span, 10> kStepSpans{{{"OneSecond", 1},
+                                           {"FiveSeconds", 5},
+                                           {"TenSeconds", 10},
+                                           {"FifteenSeconds", 15},
+                                           {"ThirtySeconds", 30},
+                                           {"OneMinute", 60},
+                                           {"FiveMinutes", 300},
+                                           {"SixHours", 21600},
+                                           {"OneDay", kDay},
+                                           {"OneWeek", 7 * kDay}}};
+constexpr std::array<Span, 10> kViewSpans{{{"TenMinutes", 600},
+                                           {"FifteenMinutes", 900},
+                                           {"ThirtyMinutes", 1800},
+                                           {"OneHour", 3600},
+                                           {"TwoHours", 7200},
+                                           {"SixHours", 21600},
+                                           {"TwelveHours", 43200},
+                                           {"OneDay", kDay},
+                                           {"OneWeek", 7 * kDay},
+                                           {"ThirtyDays", 30 * kDay}}};
 
 template <std::size_t N> QStringList names(const std::array<Span, N>& spans) {
     QStringList list;
@@ -50,7 +58,19 @@ std::optional<double> spanDays(const QString& itemText) {
 }
 
 QStringList viewWindowItems() {
-    return names(kViewSpans);
+    return names(kViewSpans) << kWholeTest;
+}
+
+bool isWholeTest(const QString& itemText) {
+    return itemText == kWholeTest;
+}
+
+double wholeTestEnd(double first, double newest, double scroll) {
+    if (scroll <= 0)
+        return std::max(newest, first);
+    // A reading a rounding error past a whole span does not open another.
+    const double spans = std::ceil((newest - first) / scroll - 1e-9);
+    return std::max(first + std::max(spans, 1.0) * scroll, newest);
 }
 
 QStringList stepItems() {

@@ -1,29 +1,25 @@
 #include "widgets/DayTimeTicker.h"
 
-#include "util/DateTime.h"
 #include "util/LabelSpacing.h"
 
 #include <cmath>
 
-double DayTimeTicker::getTickStep(const QCPRange& range) {
-    if (m_step <= 0)
-        return range.size();
-    return m_step * static_cast<double>(LabelSpacing::multipleFor(range.size() / m_step, m_maxTicks));
-}
+namespace {
+constexpr double kSecondsPerDay = 86400;
+} // namespace
 
-QString DayTimeTicker::getTickLabel(double tick, const QLocale&, QChar, int) {
-    return DateTime::formatTime(tick, m_format);
+double DayTimeTicker::getTickStep(const QCPRange& range) {
+    const auto stepSeconds = static_cast<qint64>(std::llround(m_step * kSecondsPerDay));
+    return LabelSpacing::labelInterval(stepSeconds, range.size() * kSecondsPerDay, m_maxTicks) /
+           kSecondsPerDay;
 }
 
 QVector<double> DayTimeTicker::createTickVector(double tickStep, const QCPRange& range) {
-    QVector<double> ticks;
-    if (tickStep <= 0 || !std::isfinite(range.lower) || !std::isfinite(range.upper))
-        return ticks;
-    const int count = static_cast<int>(std::floor(range.size() / tickStep + 1e-9));
-    ticks.reserve(count + 1);
-    // A last tick that lands on the upper end may come out a rounding error beyond it, and the
-    // library would then drop its label.
-    for (int i = 0; i <= count; ++i)
-        ticks.append(std::min(range.lower + i * tickStep, range.upper));
-    return ticks;
+    m_intervalSeconds = std::llround(tickStep * kSecondsPerDay);
+    m_dated = LabelSpacing::spansDays(range.lower, range.upper);
+    return LabelSpacing::labelTimes(range.lower, range.upper, m_intervalSeconds);
+}
+
+QVector<QString> DayTimeTicker::createLabelVector(const QVector<double>& ticks, const QLocale&, QChar, int) {
+    return LabelSpacing::labelTexts(ticks, m_intervalSeconds, m_dated);
 }

@@ -156,6 +156,23 @@ TEST_F(MainWindowTest, AppliesEachTestersSettingsFromConfigIni) {
     EXPECT_DOUBLE_EQ(two->session().stepSpan(), 60 / 86400.0) << "an unselected list counts as its default";
 }
 
+TEST_F(MainWindowTest, TheLongSpansAndTheWholeTestComeBackFromConfigIni) {
+    writeConfig("[TestUnit]\nCount=2\n[Setup1]\nViewWindow=WholeTest\nStep=OneDay\nScroll=OneWeek\n"
+                "[Setup2]\nViewWindow=ThirtyDays\nStep=SixHours\nScroll=TwoWeeks\n");
+    auto window = create();
+    TesterPage* one = window->tester(1);
+    EXPECT_EQ(one->viewWindowList()->currentText(), "WholeTest");
+    EXPECT_TRUE(one->session().showsWholeTest());
+    EXPECT_DOUBLE_EQ(one->session().stepSpan(), 1);
+    EXPECT_DOUBLE_EQ(one->session().scrollSpan(), 7);
+    TesterPage* two = window->tester(2);
+    EXPECT_FALSE(two->session().showsWholeTest());
+    EXPECT_DOUBLE_EQ(two->session().viewWindowSpan(), 30);
+    EXPECT_DOUBLE_EQ(two->session().stepSpan(), 0.25);
+    EXPECT_EQ(two->scrollList()->currentIndex(), -1) << "a value this program does not know";
+    EXPECT_DOUBLE_EQ(two->session().scrollSpan(), 30 / 86400.0);
+}
+
 TEST_F(MainWindowTest, ClosingSavesTheCountAndEveryTester) {
     writeConfig("[Setup3]\nPort=9\n");
     {
@@ -163,12 +180,18 @@ TEST_F(MainWindowTest, ClosingSavesTheCountAndEveryTester) {
         window->addTester();
         window->tester(2)->session().port()->setComNumber(5);
         window->tester(2)->viewWindowList()->setCurrentText("SixHours");
+        window->tester(1)->viewWindowList()->setCurrentText("WholeTest");
+        window->tester(1)->stepList()->setCurrentText("OneWeek");
+        window->tester(1)->scrollList()->setCurrentText("SixHours");
         window->close();
     }
     IniFile ini(dir.filePath("Config.ini"));
     EXPECT_EQ(ini.readInteger("TestUnit", "Count", 0), 2);
     EXPECT_EQ(ini.readInteger("Setup2", "Port", 0), 5);
     EXPECT_EQ(ini.readString("Setup2", "ViewWindow", ""), "SixHours");
+    EXPECT_EQ(ini.readString("Setup1", "ViewWindow", ""), "WholeTest");
+    EXPECT_EQ(ini.readString("Setup1", "Step", ""), "OneWeek");
+    EXPECT_EQ(ini.readString("Setup1", "Scroll", ""), "SixHours");
     EXPECT_EQ(ini.readString("Setup1", "DrawAll", ""), "1");
     EXPECT_EQ(ini.readInteger("Setup3", "Port", 0), 9);
 }

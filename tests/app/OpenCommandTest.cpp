@@ -106,6 +106,23 @@ TEST_F(OpenCommand, AnEmptyFileAndAFileWithoutLampsAreFine) {
     EXPECT_DOUBLE_EQ(page->chart()->timeRange().upper, page->session().viewWindowSpan());
 }
 
+TEST_F(OpenCommand, WholeTestShowsTheFileFromItsFirstToItsLastReading) {
+    page->viewWindowList()->setCurrentText("WholeTest");
+    emit page->viewWindowList()->activated(page->viewWindowList()->currentIndex());
+    // Rows out of time order: the earliest comes last.
+    open(makeFile("days", {"INSERT INTO SIGNALS VALUES (45001.5, 1, 2, 3, 4, 5)",
+                           "INSERT INTO SIGNALS VALUES (45003.75, 1, 2, 3, 4, 5)",
+                           "INSERT INTO SIGNALS VALUES (45000.25, 1, 2, 3, 4, 5)"}));
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    const TesterSession& session = page->session();
+    EXPECT_DOUBLE_EQ(session.timeStart(), 45000.25);
+    EXPECT_GE(session.timeEnd(), 45003.75);
+    EXPECT_LT(session.timeEnd(), 45003.75 + session.scrollSpan());
+    EXPECT_DOUBLE_EQ(page->chart()->timeRange().lower, 45000.25);
+    EXPECT_DOUBLE_EQ(page->chart()->timeRange().upper, session.timeEnd());
+    EXPECT_EQ(points(1).size(), 3);
+}
+
 TEST_F(OpenCommand, CancelChangesNothing) {
     open(makeFile("first", {"INSERT INTO SIGNALS VALUES (45000.5, 1, 2, 3, 4, 5)"}));
     prompts.fileAnswers.push_back(std::nullopt);

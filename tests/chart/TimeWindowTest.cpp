@@ -67,3 +67,36 @@ TEST_F(TimeWindow, ScrollChangeWaitsForTheNextRunsFirstScrollStep) {
     EXPECT_DOUBLE_EQ(chart().timeRange().lower, at(12, 5));
     EXPECT_DOUBLE_EQ(chart().timeRange().upper, at(13, 5));
 }
+
+TEST_F(TimeWindow, WholeTestGrowsWithTheRunAndKeepsItsFirstReadingAtTheLeft) {
+    choose(page.scrollList(), "SixHours");
+    choose(page.viewWindowList(), "WholeTest");
+    EXPECT_TRUE(session.showsWholeTest());
+    startRun(at(10, 0));
+    readingAt(at(10, 0, 1));
+    readingAt(at(11, 0, 1));
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0));
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(16, 0));
+    // Two days on, the window reaches the newest reading in whole Scroll spans instead of scrolling
+    // away from the first.
+    const double later = at(10, 20) + 2;
+    readingAt(later);
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0));
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(16, 0) + 2);
+    EXPECT_DOUBLE_EQ(chart().timeRange().lower, at(10, 0));
+    EXPECT_DOUBLE_EQ(chart().timeRange().upper, at(16, 0) + 2);
+    const QVector<QString> labels = chart().timeAxis()->tickVectorLabels();
+    ASSERT_FALSE(labels.isEmpty());
+    EXPECT_TRUE(labels.first().startsWith("02.03 ")) << labels.first().toStdString();
+    EXPECT_TRUE(labels.contains("04.03 00:00"))
+        << QStringList(labels.begin(), labels.end()).join(' ').toStdString();
+    session.stopRun();
+
+    // Choosing the whole test again fits the window to the readings; a fixed span leaves it.
+    choose(page.viewWindowList(), "WholeTest");
+    EXPECT_DOUBLE_EQ(session.timeStart(), at(10, 0, 1));
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(16, 0, 1) + 2);
+    choose(page.viewWindowList(), "OneWeek");
+    EXPECT_FALSE(session.showsWholeTest());
+    EXPECT_DOUBLE_EQ(session.timeEnd(), at(10, 0, 1) + 7);
+}
