@@ -46,8 +46,7 @@ void FollowedRecording::take(const ReadingBatch& batch) {
     m_newest = newest;
     const LampLifeTracker& life = batch.life;
     if (life.readingCount() > 0)
-        m_elapsed =
-            formatElapsed(std::llround((life.newestTime() - life.runStart()) / DateTime::kSecond));
+        m_elapsed = formatElapsed(std::llround((life.newestTime() - life.runStart()) / DateTime::kSecond));
     if (!m_following)
         return;
     m_lastNewTicks = m_session.clock().tickCount();

@@ -225,7 +225,8 @@ bool RecordedFileReader::isRecordedInto() {
     if (m_followLimit.count() == 0)
         return RecordingClaim::isClaimedByAnother(m_connection);
     bool recorded = false;
-    m_connection.withinLimit(m_followLimit, [&] { recorded = RecordingClaim::isClaimedByAnother(m_connection); });
+    m_connection.withinLimit(m_followLimit,
+                             [&] { recorded = RecordingClaim::isClaimedByAnother(m_connection); });
     return recorded;
 }
 

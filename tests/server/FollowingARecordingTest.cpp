@@ -104,21 +104,25 @@ TEST_F(FollowingARecording, theViewerShowsTheRecordingsStateAndAlarmsWithoutNoti
     // Lamp 4 goes out for 2 s as the run goes on: the newest values, and the failure's alarm.
     for (int second = 5; second <= 7; ++second)
         record(*writer, kSecondRun + second * DateTime::kSecond, {510 + second, 520, 530, 0, 550});
-    ASSERT_TRUE(waitUntil([&] { return m_page->led(1)->text() == "517"; }, 15000)) << m_page->led(1)->text().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return m_page->led(1)->text() == "517"; }, 15000))
+        << m_page->led(1)->text().toStdString();
     EXPECT_EQ(ledTexts(), QStringList({"517", "520", "530", "0", "550"}));
     EXPECT_EQ(m_page->chart()->footText(), "00:00:07");
-    ASSERT_TRUE(waitUntil([&] { return alarmText().contains("failed at"); }, 5000)) << alarmText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return alarmText().contains("failed at"); }, 5000))
+        << alarmText().toStdString();
     EXPECT_TRUE(alarmText().startsWith("Test Unit 1: Lamp 4 (SN A4) failed at")) << alarmText().toStdString();
     EXPECT_TRUE(m_page->statusLight()->alarm());
     EXPECT_FALSE(m_window->tabBar()->tabIcon(0).isNull());
-    EXPECT_TRUE(m_page->lifeLabel(4)->text().startsWith("FAILED ")) << m_page->lifeLabel(4)->text().toStdString();
+    EXPECT_TRUE(m_page->lifeLabel(4)->text().startsWith("FAILED "))
+        << m_page->lifeLabel(4)->text().toStdString();
 
     // Nothing more comes while the run holds the file: the instrument is silent, until it sends again.
     ASSERT_TRUE(waitUntil([&] { return alarmText().contains("instrument silent for more than 2 s"); }, 10000))
         << alarmText().toStdString();
     EXPECT_TRUE(alarmText().contains("Lamp 4 (SN A4) failed at")) << "the failure waits for the operator";
     record(*writer, kSecondRun + 20 * DateTime::kSecond, {600, 600, 600, 0, 600});
-    ASSERT_TRUE(waitUntil([&] { return !alarmText().contains("silent"); }, 10000)) << alarmText().toStdString();
+    ASSERT_TRUE(waitUntil([&] { return !alarmText().contains("silent"); }, 10000))
+        << alarmText().toStdString();
     EXPECT_EQ(m_page->chart()->footText(), "00:00:20");
     QTest::mouseClick(m_page->statusLight(), Qt::LeftButton);
     EXPECT_TRUE(alarmText().isEmpty()) << alarmText().toStdString();
@@ -134,6 +138,6 @@ TEST_F(FollowingARecording, theViewerShowsTheRecordingsStateAndAlarmsWithoutNoti
     EXPECT_TRUE(eventsSent().isEmpty()) << eventsSent().toStdString();
     m_page->session().setAlarm(PageAlarms::Kind::ServerUnreachable, "server unreachable");
     EXPECT_TRUE(waitUntil([&] { return !eventsSent().isEmpty(); }, 20000));
-    EXPECT_EQ(eventsSent(), "server_unreachable");
+    EXPECT_EQ(eventsSent().toStdString(), "server_unreachable");
     m_window->close();
 }
