@@ -17,8 +17,8 @@ struct ReadingBatch;
 // batch by batch, the lamps' states with it, and the page's strip tells how far the read has come
 // and offers Cancel. A file on a server is then followed: readings another program records into it
 // are drawn as they come, the chart scrolling as in a run, and the page shows the recording's state
-// as the recording page does: newest values, time since the run began, alarms. Stops by itself when the page
-// lets its file go.
+// as the recording page does: newest values, time since the run began, alarms. Stops by itself
+// when the page lets its file go.
 class RecordedFileView : public QObject {
     Q_OBJECT
 public:
@@ -34,8 +34,6 @@ public:
     bool isReading() const { return m_follower && !m_readDone; }
     bool isFollowing() const { return m_follower && m_readDone; }
     qint64 readingsShown() const { return m_readingsShown; }
-    // What following shows of the recording; null unless the file is followed.
-    const FollowedRecording* followedRecording() const { return m_followed.get(); }
 
     void cancel();
 

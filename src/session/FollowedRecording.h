@@ -20,6 +20,7 @@ struct ReadingBatch;
 class FollowedRecording : public QObject {
     Q_OBJECT
 public:
+    // As often as a recording page looks at its own alarms.
     static constexpr int kCheckMs = 250;
 
     explicit FollowedRecording(TesterSession& session, QObject* parent = nullptr);
@@ -37,17 +38,13 @@ public:
     // The page no longer follows the file: the alarms it raised go with it.
     void end();
 
-    bool isFollowing() const { return m_following; }
-    // The newest reading read so far; empty before the first.
-    const std::optional<ShownReading>& newest() const { return m_newest; }
-    // The time from the run's first reading to the newest, as the chart's foot shows it.
-    const QString& elapsedText() const { return m_elapsed; }
-
     // The displays' form of a value read from a file: as the instrument's value would show.
     static QString displayText(double value);
 
 signals:
+    // The newest reading read, for the displays.
     void newestChanged(const ShownReading& reading);
+    // The time from the run's first reading to the newest, as the chart's foot shows it.
     void elapsedChanged(const QString& text);
 
 private:
