@@ -4,11 +4,13 @@
 #include "datafile/DataFileName.h"
 #include "datafile/DbConnection.h"
 #include "session/FileFollower.h"
+#include "session/FollowedRecording.h"
 #include "session/TesterSession.h"
 #include "util/ErrorGuard.h"
 #include "util/Prompts.h"
 #include "widgets/BandChart.h"
 #include "widgets/FileViewStrip.h"
+#include "widgets/LedNumber.h"
 
 #include <QLocale>
 
@@ -69,6 +71,8 @@ void RecordedFileView::open(QThreadPool& pool, const QString& database, const Db
         if (current())
             guarded(m_prompts, [&] { readAgain(); });
     });
+    if (follow)
+        followRecording(*follower);
     m_page.fileStrip()->showProgress(0, 0);
     TesterSession& session = m_page.session();
     session.setTimeWindow(0, session.viewWindowSpan());
@@ -77,9 +81,24 @@ void RecordedFileView::open(QThreadPool& pool, const QString& database, const Db
     follower->start();
 }
 
+void RecordedFileView::followRecording(FileFollower& follower) {
+    m_followed = std::make_unique<FollowedRecording>(m_page.session());
+    FollowedRecording* followed = m_followed.get();
+    connect(&follower, &FileFollower::recordingChanged, followed, &FollowedRecording::setRecording);
+    connect(followed, &FollowedRecording::newestChanged, this, [this](const ShownReading& reading) {
+        for (int lamp = 1; lamp <= reading.lamps; ++lamp)
+            m_page.led(lamp)->setText(reading.texts[lamp - 1]);
+    });
+    connect(followed, &FollowedRecording::elapsedChanged, m_page.chart(), &BandChart::setFootText);
+}
+
 void RecordedFileView::stop() {
     ++m_generation;
     m_follower.reset();
+    if (m_followed) {
+        m_followed->end();
+        m_followed.reset();
+    }
     m_page.fileStrip()->hideStrip();
 }
 
@@ -105,7 +124,10 @@ void RecordedFileView::onBatch(const ReadingBatch& batch) {
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
         readings.append(lamp, batch.times, batch.values[lamp - 1]);
     m_readingsShown = batch.readingsDone;
-    session.takeLife(batch.life);
+    if (m_followed)
+        m_followed->take(batch);
+    else
+        session.takeLife(batch.life);
     // The time axis starts at the earliest reading; it settles as rows out of time order come in.
     if (!m_readDone && session.showsWholeTest()) {
         session.fitWholeTest();
@@ -139,6 +161,7 @@ void RecordedFileView::onReadDone() {
     }
     keepNewestInView();
     showFollowing();
+    m_followed->begin();
 }
 
 void RecordedFileView::onReadFailed(const QString& message) {
@@ -154,6 +177,7 @@ void RecordedFileView::onReadFailed(const QString& message) {
 }
 
 void RecordedFileView::onFollowStateChanged(bool reachable, const QString& problem) {
+    m_followed->setReachable(reachable);
     if (reachable)
         showFollowing();
     else

@@ -7,6 +7,7 @@
 #include <memory>
 
 class FileFollower;
+class FollowedRecording;
 class Prompts;
 class QThreadPool;
 class TesterPage;
@@ -15,8 +16,9 @@ struct ReadingBatch;
 // Shows a data file's recorded readings on a page while a thread reads them: the chart fills in
 // batch by batch, the lamps' states with it, and the page's strip tells how far the read has come
 // and offers Cancel. A file on a server is then followed: readings another program records into it
-// are drawn as they come, the chart scrolling as in a run. Stops by itself when the page lets its
-// file go.
+// are drawn as they come, the chart scrolling as in a run, and the page shows the recording's state
+// as the recording page does: newest values, time since the run began, alarms. Stops by itself
+// when the page lets its file go.
 class RecordedFileView : public QObject {
     Q_OBJECT
 public:
@@ -40,6 +42,8 @@ signals:
     void cancelled();
 
 private:
+    // The page shows what following finds of the recording.
+    void followRecording(FileFollower& follower);
     void onBatch(const ReadingBatch& batch);
     void onReadDone();
     void onReadFailed(const QString& message);
@@ -59,6 +63,7 @@ private:
     // shows no earlier file to go back to.
     bool m_readingAgain = false;
     std::unique_ptr<FileFollower> m_follower;
+    std::unique_ptr<FollowedRecording> m_followed;
     // Each open counts up, so that a batch still on its way from an earlier open is dropped.
     int m_generation = 0;
     bool m_readDone = false;

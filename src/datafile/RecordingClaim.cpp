@@ -5,6 +5,7 @@
 #include "datafile/FbAttachment.h"
 #include "util/KandeloError.h"
 
+#include <algorithm>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -79,6 +80,11 @@ void release(DbConnection& connection) noexcept {
     } catch (...) {
         // An attachment that cannot be reached any more holds no claim either once it is gone.
     }
+}
+
+bool isClaimedByAnother(DbConnection& connection) {
+    const std::vector<Claim> claims = readClaims(connection);
+    return std::any_of(claims.begin(), claims.end(), [](const Claim& claim) { return !claim.own; });
 }
 
 QString heldMessage(const QString& dataFile, const Holder& holder) {

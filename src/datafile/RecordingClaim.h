@@ -28,6 +28,9 @@ void claim(DbConnection& connection, const QString& host, const QString& program
 // Gives the claim up; the connection may record no more. Quiet when the attachment is gone.
 void release(DbConnection& connection) noexcept;
 
+// Whether a recorder other than this connection's holds the file: a run is going on in it.
+bool isClaimedByAnother(DbConnection& connection);
+
 // The refusal, for a file and the recorder that holds it.
 QString heldMessage(const QString& dataFile, const Holder& holder);
 

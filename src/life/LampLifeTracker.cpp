@@ -18,6 +18,8 @@ void LampLifeTracker::addReading(double time, const Values& values) {
     const bool countedStep = m_readings > 0 && stepSeconds <= m_settings.gap + kTimeTolerance;
     for (int lamp = 0; lamp < kLamps; ++lamp)
         addValue(m_channels[lamp], stepSeconds, countedStep, time, values[lamp]);
+    if (!countedStep)
+        m_runStart = time;
     m_previousTime = std::max(time, m_readings == 0 ? time : m_previousTime);
     ++m_readings;
 }

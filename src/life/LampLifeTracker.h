@@ -41,6 +41,11 @@ public:
     // Channel 1 to 5.
     LampLife lamp(int channel) const;
     long readingCount() const { return m_readings; }
+    // The time of the newest reading so far.
+    double newestTime() const { return m_previousTime; }
+    // The time of the first reading after the last pause longer than Gap (or of the first reading):
+    // where the run that is going on, or that ended last, began.
+    double runStart() const { return m_runStart; }
 
 private:
     struct Channel {
@@ -62,5 +67,6 @@ private:
     LifeSettings m_settings;
     std::array<Channel, kLamps> m_channels{};
     double m_previousTime = 0;
+    double m_runStart = 0;
     long m_readings = 0;
 };

@@ -4,6 +4,8 @@
 #include "util/KandeloError.h"
 #include "util/SanitizerHandOver.h"
 
+#include <optional>
+
 namespace {
 // How long the reader waits for the page before it looks whether it was stopped.
 constexpr int kHandWaitMs = 50;
@@ -87,10 +89,19 @@ void FileFollower::onReadFinished() {
 void FileFollower::follow(const std::stop_token& stop) {
     const auto sink = [this, &stop](ReadingBatch&& batch) { return hand(std::move(batch), stop); };
     bool reachable = true;
+    std::optional<bool> recording;
     int polls = 0;
     while (!m_worker.waitForStop(std::chrono::milliseconds(kPollMs))) {
         try {
-            m_reader->readNew(sink, ++polls % kPollsPerCount == 0);
+            const bool rowsCame = m_reader->readNew(sink, ++polls % kPollsPerCount == 0) > 0;
+            // A quiet file is asked whether a run still holds it: its instrument may be silent, or
+            // the run may have ended.
+            const bool recordingNow = rowsCame || m_reader->isRecordedInto();
+            if (recording != recordingNow && !stop.stop_requested()) {
+                recording = recordingNow;
+                const QueuedPost posting;
+                emit recordingChanged(recordingNow);
+            }
             if (!reachable) {
                 reachable = true;
                 const QueuedPost posting;

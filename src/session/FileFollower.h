@@ -52,6 +52,9 @@ signals:
     void readFailed(const QString& message);
     // Following lost or found the file again; problem is the engine's message when lost.
     void followStateChanged(bool reachable, const QString& problem);
+    // Whether another program records into the file, as following last found it: new rows say so,
+    // and a poll without any asks the file. Sent when it changes.
+    void recordingChanged(bool recording);
     // The file's rows changed other than by appending: following ended, and the file is to be
     // read again.
     void rowsNotAppended();

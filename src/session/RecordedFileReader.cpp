@@ -3,6 +3,7 @@
 #include "datafile/DataFileFormat.h"
 #include "datafile/DbCredentials.h"
 #include "datafile/FbAttachment.h"
+#include "datafile/RecordingClaim.h"
 #include "life/DataFileLife.h"
 #include "util/KandeloError.h"
 
@@ -217,6 +218,16 @@ qint64 RecordedFileReader::readNew(const Sink& sink, bool countRows) {
     qint64 count = 0;
     m_connection.withinLimit(m_followLimit, [&] { count = readNewRows(sink, countRows); });
     return count;
+}
+
+bool RecordedFileReader::isRecordedInto() {
+    connect();
+    if (m_followLimit.count() == 0)
+        return RecordingClaim::isClaimedByAnother(m_connection);
+    bool recorded = false;
+    m_connection.withinLimit(m_followLimit,
+                             [&] { recorded = RecordingClaim::isClaimedByAnother(m_connection); });
+    return recorded;
 }
 
 qint64 RecordedFileReader::readNewRows(const Sink& sink, bool countRows) {

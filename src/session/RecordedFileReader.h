@@ -48,6 +48,9 @@ public:
     // countRows: also counts the file's rows, and throws RowsNotAppended when the file holds other
     // rows than those read, so that following by keys would show a wrong chart.
     qint64 readNew(const Sink& sink, bool countRows = false);
+    // Whether another program records into the file now (a run holds it), within the same limit
+    // as readNew.
+    bool isRecordedInto();
     // A limit on each readNew's wait for the server, after which the connection is cut and
     // ServerNotAnswering thrown; zero: none.
     void setFollowLimit(std::chrono::milliseconds limit) { m_followLimit = limit; }

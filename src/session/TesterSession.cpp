@@ -507,6 +507,12 @@ void TesterSession::takeLife(const LampLifeTracker& tracker) {
     emit lifeChanged();
 }
 
+void TesterSession::takeFollowedLife(const LampLifeTracker& tracker) {
+    m_lifeTracker = tracker;
+    announceFailures(false);
+    emit lifeChanged();
+}
+
 void TesterSession::noteFailuresSeen() {
     for (int lamp = 1; lamp <= kLamps; ++lamp)
         m_failureSeen[lamp - 1] =
@@ -516,7 +522,7 @@ void TesterSession::noteFailuresSeen() {
 void TesterSession::checkLife() {
     if (m_lifeChanged) {
         m_lifeChanged = false;
-        announceFailures();
+        announceFailures(true);
         noteFailuresSeen();
         emit lifeChanged();
     }
@@ -525,7 +531,7 @@ void TesterSession::checkLife() {
     checkDiskRoom();
 }
 
-void TesterSession::announceFailures() {
+void TesterSession::announceFailures(bool sendEvents) {
     bool added = false;
     for (int lamp = 1; lamp <= kLamps; ++lamp) {
         const LampLife life = m_lifeTracker.lamp(lamp);
@@ -534,7 +540,8 @@ void TesterSession::announceFailures() {
         m_failureSeen[lamp - 1] = true;
         m_failureAlarms.append(LampStateText::failureAlarm(lamp, serialNumber(lamp), life));
         added = true;
-        emit eventRaised(testerEvent(*this, TesterEvent::Kind::LampFailed, m_failureAlarms.last(), lamp));
+        if (sendEvents)
+            emit eventRaised(testerEvent(*this, TesterEvent::Kind::LampFailed, m_failureAlarms.last(), lamp));
     }
     if (added && m_alarms.raise(PageAlarms::Kind::LampFailed, m_failureAlarms.join("; ")))
         showAlarms();

@@ -172,6 +172,9 @@ public:
     // What reading a file found; a lamp found failed here raises no alarm (it failed before this
     // session watched it).
     void takeLife(const LampLifeTracker& tracker);
+    // What following a file another program records into found: a lamp that fails now raises the
+    // page's alarm as in a run of its own, but no event, since the recorder sends those.
+    void takeFollowedLife(const LampLifeTracker& tracker);
     // What the life timer does a few times a second during a run (the lamps' life, the
     // instrument's silence, lines waiting too long); tests call it directly.
     void checkLife();
@@ -225,7 +228,8 @@ private:
     void insertLampRows();
     void takeWaitingInput();
     void showAlarms();
-    void announceFailures();
+    // Raises the alarm of lamps failed since last looked at; sendEvents: tells the notifications too.
+    void announceFailures(bool sendEvents);
     void noteFailuresSeen();
     void checkSilence();
     void checkBacklog();

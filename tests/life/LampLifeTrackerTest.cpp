@@ -158,4 +158,29 @@ TEST(LampLifeTracker, settingsChangeWhatCounts) {
     EXPECT_EQ(tracker.lamp(1).state, LampState::Burning);
 }
 
+// The run going on begins after the last pause longer than Gap; a step of exactly Gap or one back
+// in time goes on with the same run.
+TEST(LampLifeTracker, knowsWhereTheLastRunBegan) {
+    struct Case {
+        std::vector<double> seconds;
+        double runStartSecond;
+        double newestSecond;
+    };
+    const Case cases[] = {
+        {{0}, 0, 0},
+        {{0, 10, 20}, 0, 20},
+        {{0, 10, 200, 210, 220}, 200, 220},
+        {{0, 60, 120}, 0, 120},
+        {{0, 100, 300, 250}, 300, 300},
+    };
+    for (const Case& row : cases) {
+        LampLifeTracker tracker;
+        for (double second : row.seconds)
+            tracker.addReading(kStart + second * DateTime::kSecond, {200.0});
+        EXPECT_NEAR((tracker.runStart() - kStart) / DateTime::kSecond, row.runStartSecond, 1e-4)
+            << row.seconds.size() << " readings, last " << row.seconds.back();
+        EXPECT_NEAR((tracker.newestTime() - kStart) / DateTime::kSecond, row.newestSecond, 1e-4);
+    }
+}
+
 } // namespace
