@@ -1,6 +1,7 @@
 // Full redraws of a tester page's chart holding five lamps of 1,000,000 points each: the whole
-// recorded range and the last ten minutes, with Draw All points set and cleared. Prints
-// milliseconds per frame; the goal for the whole range is under 50 ms.
+// recorded range and the last ten minutes, with Draw All points set and cleared, the lines
+// breaking at pauses longer than the default gap as a page's do. Prints milliseconds per frame; the
+// goal for the whole range is under 50 ms.
 
 #include "session/ChartReadings.h"
 #include "widgets/BandChart.h"
@@ -46,6 +47,7 @@ int main(int argc, char** argv) {
     ChartReadings readings;
     BandChart chart;
     chart.showReadings(&readings);
+    chart.setGap(60);
     chart.resize(1400, 800);
     chart.show();
     QApplication::processEvents();

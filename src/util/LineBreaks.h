@@ -23,8 +23,7 @@ public:
 
     // Where the stretches of points [begin, end), ordered by key, start: begin first, then each
     // point that follows a break. Looks at about one point per two columns, not at every point.
-    template <class Iterator>
-    std::vector<Iterator> stretchStarts(Iterator begin, Iterator end) const {
+    template <class Iterator> std::vector<Iterator> stretchStarts(Iterator begin, Iterator end) const {
         std::vector<Iterator> starts;
         if (begin == end)
             return starts;

@@ -16,7 +16,9 @@ struct Point {
 } // namespace
 
 TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
-    chart().setTimeRange(0, 1);
+    // Ten minutes across, so that even the point far on follows within the gap and the line is
+    // one stretch.
+    chart().setTimeRange(0, 600.0 / 86400);
     chart().repaintNow();
     const QCPAxis* time = chart().timeAxis();
     const int left = chart().band(1)->rect().left();

@@ -1,7 +1,7 @@
+#include "util/LineBreaks.h"
 #include "session/ReadingSummary.h"
 #include "util/DateTime.h"
 #include "util/DescriptorCloser.h"
-#include "util/LineBreaks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -54,7 +54,8 @@ PausedRun runWithPauses(int count, const std::vector<std::pair<int, double>>& pa
 }
 
 // The cache may give keys back a rounding off; a millisecond tells readings apart.
-void expectSameTimes(const std::vector<double>& actual, const std::vector<double>& expected, const char* what) {
+void expectSameTimes(const std::vector<double>& actual, const std::vector<double>& expected,
+                     const char* what) {
     ASSERT_EQ(actual.size(), expected.size()) << what;
     for (size_t i = 0; i < actual.size(); ++i)
         EXPECT_NEAR(actual[i], expected[i], 0.001 * kSecond) << what << ", break " << i;
@@ -81,8 +82,8 @@ TEST(LineBreaks, BreaksOnlyWhereTheStepIsLongerThanTheGapAndWiderThanTwoColumns)
     // Day numbers near 46000 carry rounding; every step is taken at a whole-millisecond time.
     const double earlier = DateTime::fromMilliseconds(std::llround(kStart * 86400000.0) + 123);
     for (const Case& c : cases) {
-        const double later =
-            DateTime::fromMilliseconds(std::llround(kStart * 86400000.0) + 123 + std::llround(c.stepSeconds * 1000));
+        const double later = DateTime::fromMilliseconds(std::llround(kStart * 86400000.0) + 123 +
+                                                        std::llround(c.stepSeconds * 1000));
         EXPECT_EQ(LineBreaks(c.gap, c.columnSeconds * kSecond).between(earlier, later), c.breaks) << c.what;
     }
 }
@@ -111,8 +112,8 @@ TEST(LineBreaks, ASummarisedViewBreaksAtTheRealPausesWhetherInsideABucketOrOnIts
     // bucket; the 45-second pause is shorter than the gap.
     const PausedRun run = runWithPauses(30000, {{8000, 45}, {10037, 90}, {16384, 3600}, {25000, 7 * 86400}});
     for (size_t at = 0; at < run.readings.size(); at += 1000)
-        summary.fold({run.readings.begin() + at,
-                      run.readings.begin() + std::min(run.readings.size(), at + 1000)});
+        summary.fold(
+            {run.readings.begin() + at, run.readings.begin() + std::min(run.readings.size(), at + 1000)});
     const std::vector<double> expected(run.resumed.begin() + 1, run.resumed.end());
 
     struct View {
@@ -129,7 +130,8 @@ TEST(LineBreaks, ASummarisedViewBreaksAtTheRealPausesWhetherInsideABucketOrOnIts
          run.resumed[1] + 600 * kSecond, 1400},
     };
     for (const View& view : views) {
-        const ReadingSummary::ViewGrid grid{view.lower, view.upper, 0.5, view.columns / (view.upper - view.lower)};
+        const ReadingSummary::ViewGrid grid{view.lower, view.upper, 0.5,
+                                            view.columns / (view.upper - view.lower)};
         const std::vector<ReadingPoint> drawn = summary.viewPoints(grid);
         const LineBreaks breaks(kGap, 1 / grid.pixelsPerKey);
         std::vector<double> wanted;
