@@ -102,12 +102,9 @@ TEST(LineBreaks, StretchesOfReadingsSplitAtEveryPauseLongerThanTheGapAndNowhereE
 TEST(LineBreaks, ASummarisedViewBreaksAtTheRealPausesWhetherInsideABucketOrOnItsEdge) {
     // Small buckets and a low limit for exact views, so the wide view is drawn from column
     // extremes: points kept in one column are seconds apart without being neighbours.
-    ReadingSummary::Limits limits;
-    limits.buckets = 64;
-    limits.bucketReadings = 16;
-    limits.exactReadings = 2000;
     DescriptorCloser closer;
-    ReadingSummary summary(limits, closer);
+    ReadingSummary summary(ReadingSummary::Limits{.buckets = 64, .bucketReadings = 16, .exactReadings = 2000},
+                           closer);
     // 16384 is a bucket edge whatever the bucket length has grown to; 10000 + 37 lies inside a
     // bucket; the 45-second pause is shorter than the gap.
     const PausedRun run = runWithPauses(30000, {{8000, 45}, {10037, 90}, {16384, 3600}, {25000, 7 * 86400}});
