@@ -49,6 +49,8 @@ void ReferenceMover::move(FormulaReference& ref, std::string_view ownSheet, cons
     // Copies follow the rule of filling down: relative rows of the own sheet move with the copy.
     auto followsCopy = [&](bool absolute) { return use.block && own && !absolute; };
     bool range = use.asRange || ref.writtenAsArea;
+    if (range && ref.firstRow == 1 && ref.lastRow == m_sheetRows)
+        return;
     std::int64_t first = ref.firstRow, last = ref.lastRow;
     std::int64_t offset = use.block ? use.record * use.block->height() : 0;
     ref.firstRow = followsCopy(ref.firstRowAbsolute) ? rows->startRow(first) + offset : rows->startRow(first);

@@ -15,6 +15,9 @@ public:
     void setLayout(const std::string& sheet, RowLayout layout);
     const RowLayout* layout(std::string_view sheet) const;
     bool empty() const { return m_layouts.empty(); }
+    // The rows a sheet of the report's format holds: a range from row 1 to this one is a whole
+    // column (print titles, for one), which no filled rows can stretch.
+    void setSheetRows(std::int64_t rows) { m_sheetRows = rows; }
 
     // A formula in a cell outside the repeated blocks of `ownSheet`: a single cell moves with
     // its row, a range that reaches a block's last row grows with it.
@@ -41,4 +44,5 @@ private:
     std::string rewrite(std::string_view text, std::string_view ownSheet, bool asRange, const RowBlock* block,
                         std::int64_t record) const;
     std::map<QString, RowLayout> m_layouts; // keyed by the case-folded sheet name
+    std::int64_t m_sheetRows = 0;           // 0: whole columns are not told apart
 };

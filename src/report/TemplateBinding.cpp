@@ -103,6 +103,7 @@ DataSetBindings bindDataSets(const std::vector<ScannedSheet>& sheets, ReportData
 ReferenceMover layOut(const std::vector<ScannedSheet>& sheets, const DataSetBindings& bindings,
                       std::int64_t maxRows) {
     ReferenceMover mover;
+    mover.setSheetRows(maxRows);
     for (const auto& sheet : sheets) {
         if (sheet.blocks.empty())
             continue;

@@ -52,6 +52,20 @@ TEST(ReferenceMover, GrowsNamesAndSeriesOverTheFilledRows) {
         EXPECT_EQ(mover.asRange(c.text, ""), c.expected) << c.text;
 }
 
+// Print titles and other whole columns span the sheet: filled rows cannot push their end past it.
+TEST(ReferenceMover, WholeColumnsStayWhole) {
+    const Case cases[] = {
+        {"Data!$A$1:$A$65536", "Data!$A$1:$A$65536"},
+        {"(Data!$A$2:$Q$2,Data!$A$1:$A$65536)", "(Data!$A$2:$Q$2,Data!$A$1:$A$65536)"},
+        {"Data!$A$1:$A$65535", "Data!$A$1:$A$65543"},
+        {"Data!$A:$A,Data!$2:$2", "Data!$A:$A,Data!$2:$2"},
+    };
+    ReferenceMover mover = dataSheetMover();
+    mover.setSheetRows(65536);
+    for (const auto& c : cases)
+        EXPECT_EQ(mover.asRange(c.text, ""), c.expected) << c.text;
+}
+
 TEST(ReferenceMover, CopiesOfABlockFollowFillingDown) {
     const Case cases[] = {
         {"B3*2", "B5*2"},   {"B$3", "B$3"},           {"SUM(B$3:B3)", "SUM(B$3:B5)"},

@@ -15,6 +15,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QJsonArray>
+#include <QJsonDocument>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <array>
 #include <functional>
@@ -82,7 +84,8 @@ void expectBlank(const QJsonObject& book, const QString& sheet, const QString& a
 void expectReportContents(const QJsonObject& book, int count) {
     EXPECT_EQ(cell(book, "Report", "B3").toString(), QStringLiteral("/srv/kandelo/Data/run7.fdb"));
     EXPECT_EQ(cell(book, "Report", "B4").toString(), QStringLiteral("2025-12-10T12:00:00"));
-    EXPECT_EQ(cell(book, "Report", "B4", "fmt").toString().remove('\\'), QStringLiteral("mm/dd/yyyy hh:mm"));
+    EXPECT_EQ(cell(book, "Report", "B4", "fmt").toString().remove('\\'),
+              QStringLiteral("yyyy-mm-dd hh:mm:ss"));
     EXPECT_EQ(cell(book, "Readings", "A1").toString(),
               QStringLiteral("Readings of /srv/kandelo/Data/run7.fdb"));
     for (int lamp = 1; lamp <= 5; ++lamp) {
@@ -95,7 +98,7 @@ void expectReportContents(const QJsonObject& book, int count) {
     for (int i = 0; i < count; ++i) {
         QString row = QString::number(3 + i);
         EXPECT_EQ(cell(book, "Readings", "A" + row, "fmt").toString().remove('\\'),
-                  QStringLiteral("mm/dd/yyyy hh:mm"));
+                  QStringLiteral("yyyy-mm-dd hh:mm:ss"));
         for (int lamp = 1; lamp <= 5; ++lamp) {
             EXPECT_EQ(cell(book, "Readings", QString("ABCDEF"[lamp]) + row).toDouble(), steadyValue(lamp, i));
             EXPECT_EQ(cell(book, "Readings", QString("GIKMO"[lamp - 1]) + row).toDouble(),
@@ -303,6 +306,131 @@ TEST(ShippedTemplate, XlsReportOfAThousandHoursFitsItsSheets) {
     QJsonObject chart = book["charts"].toArray().at(0).toObject();
     EXPECT_EQ(chart["refs"].toArray().at(1).toString(), QStringLiteral("Readings!$B$3:$B$2002"));
     EXPECT_EQ(chart["counts"].toArray().at(0), (QJsonArray{thinned, thinned}));
+}
+
+namespace {
+
+// A run of `count` readings a minute apart from 46000.25, written by the engine in one statement:
+// posted one at a time, the 60,000 readings of a 1,000-hour run would take minutes.
+void recordMinutes(RecordedPage& recorded, int count) {
+    QString values;
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        values += QStringLiteral(", %1 + MOD(:i, 7)").arg(1000 * lamp);
+    recorded.connection.executeDirect(
+        QStringLiteral("EXECUTE BLOCK AS DECLARE i INTEGER = 0; BEGIN WHILE (i < %1) DO BEGIN "
+                       "INSERT INTO SIGNALS (SIGNAL_TIME, SIGNAL_1, SIGNAL_2, SIGNAL_3, SIGNAL_4, SIGNAL_5) "
+                       "VALUES (46000.25 + CAST(:i AS DOUBLE PRECISION) / 1440%2); i = i + 1; END END")
+            .arg(count)
+            .arg(values));
+}
+
+// What starts the printed pages of each sheet, below the header that names the sheet: the
+// headings the sheet repeats on every page, and whether its rows start with a time.
+struct PrintedSheet {
+    QString name;
+    QStringList headings; // patterns
+    bool timeColumn;
+};
+
+const PrintedSheet kPrintedSheets[] = {
+    {"Report", {"Lamp Life Test Report"}, false},
+    {"Readings", {"Time\\s+Readings", "mean\\s+mean\\s+mean\\s+mean\\s+mean\\s+min\\s+max"}, true},
+    {"Hourly", {"Hour\\s+Readings", "mean\\s+mean\\s+mean\\s+mean\\s+mean"}, true},
+};
+
+// A printed report as pdftotext reads it: every page numbered "Page n of N" in its footer, with
+// its sheet's headings, the readings' times at the start of their rows, and times only in ISO
+// form and never cut short ("###"). Returns the pages each sheet printed on, by sheet.
+std::map<QString, int> expectPrintsWell(const QJsonArray& pages, const QString& report) {
+    const QRegularExpression isoRow(QStringLiteral("^\\s*\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d "),
+                                    QRegularExpression::MultilineOption);
+    const QRegularExpression usDate(QStringLiteral("\\d\\d?/\\d\\d?/\\d{2,4}"));
+    std::map<QString, int> printed;
+    for (qsizetype index = 0; index < pages.size(); ++index) {
+        const QString page = pages.at(index).toString();
+        const std::string where =
+            QStringLiteral("%1, page %2:\n%3").arg(report).arg(index + 1).arg(page).toStdString();
+        EXPECT_TRUE(page.contains(QStringLiteral("Page %1 of %2").arg(index + 1).arg(pages.size()))) << where;
+        EXPECT_FALSE(page.contains(QStringLiteral("###"))) << where;
+        EXPECT_FALSE(page.contains(usDate)) << where;
+        const QString sheetName = page.trimmed().section(QLatin1Char(' '), 0, 0);
+        const PrintedSheet* sheet = nullptr;
+        for (const auto& known : kPrintedSheets)
+            if (known.name == sheetName)
+                sheet = &known;
+        if (!sheet) {
+            ADD_FAILURE() << "a page without its sheet's name in the header: " << where;
+            continue;
+        }
+        ++printed[sheet->name];
+        for (const QString& heading : sheet->headings)
+            EXPECT_TRUE(page.contains(QRegularExpression(heading)))
+                << heading.toStdString() << " on " << where;
+        if (sheet->timeColumn) {
+            EXPECT_TRUE(page.contains(isoRow)) << where;
+        }
+    }
+    return printed;
+}
+
+// The print titles of each sheet of a dump, as the template's were.
+void expectPrintTitlesAsInTheTemplate(const QJsonObject& report, const QJsonObject& templateBook) {
+    EXPECT_EQ(report["names"].toObject(), templateBook["names"].toObject());
+    for (const char* sheet : {"Report", "Readings", "Hourly"})
+        EXPECT_EQ(at(report, {"sheets", sheet, "printTitles"}),
+                  at(templateBook, {"sheets", sheet, "printTitles"}))
+            << sheet;
+}
+
+} // namespace
+
+// The reports of a 1-hour and a 1,000-hour run at a reading a minute, in both formats, as
+// LibreOffice prints them: page numbers, headings and times on every page.
+TEST(ShippedTemplate, ReportsOfShortAndLongRunsPrintWell) {
+    struct Run {
+        int readings;
+        QString lastTime;
+    };
+    const Run runs[] = {{61, "2025-12-09 07:00:00"}, {60001, "2026-01-19 22:00:00"}};
+    std::vector<std::unique_ptr<RecordedPage>> recorded;
+    QStringList reports;
+    for (const Run& run : runs) {
+        recorded.push_back(std::make_unique<RecordedPage>(0));
+        recordMinutes(*recorded.back(), run.readings);
+        for (const QString format : {"xlsx", "xls"}) {
+            TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
+            const QString name = QStringLiteral("run-%1.%2").arg(run.readings).arg(format);
+            recorded.back()->fill(report, "Chart.template." + format, name);
+            reports << recorded.back()->dir.filePath(name);
+        }
+    }
+    const QDir program(QStringLiteral(KANDELO_PROGRAM_DIR));
+    const QJsonObject xlsxTemplate = dumpWorkbook(program.filePath("Chart.template.xlsx"));
+    const QJsonObject xlsTemplate = dumpXlsWorkbook(program.filePath("Chart.template.xls"));
+    for (const QString& report : reports) {
+        const bool xls = report.endsWith(".xls");
+        expectPrintTitlesAsInTheTemplate(xls ? dumpXlsWorkbook(report) : dumpWorkbook(report),
+                                         xls ? xlsTemplate : xlsxTemplate);
+    }
+
+    const QJsonObject printed =
+        QJsonDocument::fromJson(runXlsTool(QStringList{"pages"} + reports).toUtf8()).object();
+    for (qsizetype index = 0; index < reports.size(); ++index) {
+        const Run& run = runs[index / 2];
+        const QJsonArray pages = printed[reports.at(index)].toArray();
+        const std::map<QString, int> sheets = expectPrintsWell(pages, reports.at(index));
+        ASSERT_EQ(sheets.size(), 3u) << reports.at(index).toStdString();
+        QString all;
+        for (const auto& page : pages)
+            all += page.toString();
+        EXPECT_TRUE(all.contains("2025-12-09 06:00:00")) << "the first reading";
+        EXPECT_TRUE(all.contains(run.lastTime)) << "the last reading";
+        EXPECT_TRUE(all.contains("SN-705")) << "the serial numbers whole";
+        if (run.readings > 60000) { // the headings repeat, they are not only on the first page
+            EXPECT_GT(sheets.at("Readings"), 2);
+            EXPECT_GT(sheets.at("Hourly"), 2);
+        }
+    }
 }
 
 // A report that fails once it has read the lamps leaves the page's lamps query open at its end;

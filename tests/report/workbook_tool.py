@@ -178,7 +178,8 @@ def dump(path):
         out["sheets"][ws.title] = {"cells": cells, "merged": sorted(str(r) for r in ws.merged_cells.ranges),
                                    "max_row": ws.max_row,
                                    "heights": {str(r): d.height for r, d in ws.row_dimensions.items() if d.height},
-                                   "widthA": ws.column_dimensions["A"].width}
+                                   "widthA": ws.column_dimensions["A"].width,
+                                   "printTitles": ws.print_titles}
     for item in wb.defined_names.definedName:
         out["names"][item.name] = item.attr_text
     with zipfile.ZipFile(path) as z:

@@ -8,6 +8,8 @@ for the report tests.
                                               (--strict: a worksheet without INDEX is one)
     xls_tool.py render <workbook> <out.png>   the first printed page, as LibreOffice prints it
     xls_tool.py csv <workbook>                the first sheet as LibreOffice calculates it, as CSV
+    xls_tool.py pages <workbook>...           each workbook printed by LibreOffice, as JSON: a list
+                                              of its pages' text (pdftotext -layout) per workbook
 """
 import glob
 import json
@@ -82,6 +84,26 @@ def render(workbook, png):
         if run.returncode != 0 or not os.path.exists(prefix + ".png"):
             sys.exit("pdftoppm could not render %s: %s" % (pdf, run.stdout.decode("utf-8", "replace").strip()))
         shutil.move(prefix + ".png", png)
+
+
+def pages(workbooks):
+    """All workbooks go to one LibreOffice, whose start takes longer than printing a workbook."""
+    with tempfile.TemporaryDirectory() as workdir:
+        sources = []
+        for index, workbook in enumerate(workbooks):
+            sources.append(os.path.join(workdir, "book%d%s" % (index, os.path.splitext(workbook)[1])))
+            shutil.copy(workbook, sources[-1])
+        outdir = os.path.join(workdir, "out")
+        run = soffice(["--convert-to", "pdf", "--outdir", outdir] + sources, workdir)
+        printed = {}
+        for workbook, source in zip(workbooks, sources):
+            pdf = os.path.join(outdir, os.path.splitext(os.path.basename(source))[0] + ".pdf")
+            if not os.path.exists(pdf):
+                sys.exit("LibreOffice did not print %s (exit %d): %s"
+                         % (workbook, run.returncode, run.stdout.decode("utf-8", "replace").strip()))
+            text = subprocess.run(["pdftotext", "-layout", pdf, "-"], stdout=subprocess.PIPE, check=True)
+            printed[workbook] = text.stdout.decode("utf-8", "replace").split("\f")[:-1]
+        print(json.dumps(printed))
 
 
 def csv(workbook):
@@ -790,5 +812,7 @@ if __name__ == "__main__":
         render(*arguments)
     elif command == "csv":
         csv(*arguments)
+    elif command == "pages":
+        pages(arguments)
     else:
         sys.exit(__doc__)
