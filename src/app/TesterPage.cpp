@@ -170,6 +170,10 @@ void TesterPage::connectSession() {
         emit alarmsChanged();
     });
     connect(session, &TesterSession::lifeChanged, this, &TesterPage::showLife);
+    // The chart breaks its lines where the life count sees a gap; new settings reset the life.
+    m_chart->setGap(m_session.lifeSettings().gap);
+    connect(session, &TesterSession::lifeChanged, this,
+            [this] { m_chart->setGap(m_session.lifeSettings().gap); });
     connect(session, &TesterSession::startableChanged, this, &TesterPage::showStartState);
     connect(session, &TesterSession::serialNumberChanged, this,
             [this](int lamp, const QString& text) { serialNumberEdit(lamp)->setText(text); });

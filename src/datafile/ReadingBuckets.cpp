@@ -22,6 +22,8 @@ std::optional<double> LampStatistics::mean() const {
 void ReadingBucket::add(double time, const ReadingScan::LampValues& values) {
     if (readings == 0 || time < firstTime)
         firstTime = time;
+    if (readings == 0 || time > lastTime)
+        lastTime = time;
     ++readings;
     for (std::size_t lamp = 0; lamp < values.size(); ++lamp)
         if (values[lamp])

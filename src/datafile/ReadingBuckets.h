@@ -18,14 +18,15 @@ struct LampStatistics {
     std::optional<double> mean() const;
 };
 
-// The readings of one stretch of time: the time of its first reading, how many it holds and each
-// lamp's statistics. Times are date-time day numbers.
+// The readings of one stretch of time: the times of its first and last reading, how many it holds
+// and each lamp's statistics. Times are date-time day numbers.
 struct ReadingBucket {
     double firstTime = 0;
+    double lastTime = 0;
     qint64 readings = 0;
     std::array<LampStatistics, ReadingScan::kLamps> lamps{};
 
-    // Readings may come in any order: the earliest time is the bucket's.
+    // Readings may come in any order: the earliest and the latest time are the bucket's.
     void add(double time, const ReadingScan::LampValues& values);
 };
 

@@ -116,8 +116,8 @@ void DataFileReportPage::openLampsQuery() {
     m_lamps = std::make_unique<LampsReportDataSet>(m_query);
     DbConnection& connection = *m_table.connection();
     m_derived = std::make_unique<DerivedReportSets>(
-        [this, &connection, points = m_settings.chartPoints] {
-            return DigestReportSets::readDigest(connection, points, m_progress);
+        [this, &connection, points = m_settings.chartPoints, gap = m_settings.life.gap] {
+            return DigestReportSets::readDigest(connection, points, gap, m_progress);
         },
         [this, &connection, life = m_settings.life] {
             return LifeReportSets::readLife(connection, life, m_progress);

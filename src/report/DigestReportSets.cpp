@@ -33,7 +33,7 @@ ReportValue statistic(const LampStatistics& lamp, const QString& suffix) {
 
 namespace DigestReportSets {
 
-ReadingDigest readDigest(DbConnection& connection, int buckets, WorkProgress* progress) {
+ReadingDigest readDigest(DbConnection& connection, int buckets, double gapSeconds, WorkProgress* progress) {
     double first = 0;
     double last = 0;
     {
@@ -41,11 +41,11 @@ ReadingDigest readDigest(DbConnection& connection, int buckets, WorkProgress* pr
                         kSpanSql.arg(QString::fromLatin1(DataFileFormat::kSignalsTable)),
                         fb::TransactionKind::SnapshotRead);
         if (span.atEnd() || span.row().asDouble(2) == 0)
-            return ReadingDigest(0, 0, buckets);
+            return ReadingDigest(0, 0, buckets, gapSeconds);
         first = span.row().asDouble(0);
         last = span.row().asDouble(1);
     }
-    ReadingDigest digest(first, last, buckets);
+    ReadingDigest digest(first, last, buckets, gapSeconds);
     ReadingScan::forEach(
         connection, ReadingScan::Order::AsStored,
         [&](double time, const ReadingScan::LampValues& values) { digest.addReading(time, values); },
@@ -64,7 +64,10 @@ std::vector<ReportColumn> thinnedColumns() {
 
 StoredReportDataSet::Records thinnedRecords(const ReadingDigest& digest) {
     StoredReportDataSet::Records records;
+    const std::size_t columns = thinnedColumns().size();
     for (const auto& bucket : digest.thinned()) {
+        if (bucket.afterGap)
+            records.emplace_back(columns);
         std::vector<ReportValue> record{ReportDateTime{bucket.firstTime}};
         for (const LampStatistics& lamp : bucket.lamps)
             for (const QString& suffix : {kMinimumSuffix, kMaximumSuffix, kMeanSuffix})
@@ -85,7 +88,10 @@ std::vector<ReportColumn> hourlyColumns() {
 
 StoredReportDataSet::Records hourlyRecords(const ReadingDigest& digest) {
     StoredReportDataSet::Records records;
+    const std::size_t columns = hourlyColumns().size();
     for (const auto& hour : digest.hours()) {
+        if (hour.afterGap)
+            records.emplace_back(columns);
         std::vector<ReportValue> record{ReportDateTime{hour.firstTime}};
         for (const LampStatistics& lamp : hour.lamps)
             record.push_back(optionalNumber(lamp.mean()));

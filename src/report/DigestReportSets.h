@@ -11,8 +11,10 @@ class WorkProgress;
 namespace DigestReportSets {
 
 // One pass over the SIGNALS rows that have a time, in the order the engine keeps them (no sort);
-// a first query for the time span sets the buckets' width.
-ReadingDigest readDigest(DbConnection& connection, int buckets, WorkProgress* progress = nullptr);
+// a first query for the time span sets the buckets' width. Pauses longer than gapSeconds part the
+// rows with an empty one, where a spreadsheet's chart breaks its line.
+ReadingDigest readDigest(DbConnection& connection, int buckets, double gapSeconds,
+                         WorkProgress* progress = nullptr);
 
 std::vector<ReportColumn> thinnedColumns();
 StoredReportDataSet::Records thinnedRecords(const ReadingDigest& digest);

@@ -1,5 +1,7 @@
 #include "report/ReadingDigest.h"
 
+#include "util/LineBreaks.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +14,8 @@ constexpr double kHourTolerance = 0.0005 / 3600.0;
 
 } // namespace
 
-ReadingDigest::ReadingDigest(double firstTime, double lastTime, int buckets)
-    : m_buckets(static_cast<std::size_t>(std::max(1, buckets))) {
+ReadingDigest::ReadingDigest(double firstTime, double lastTime, int buckets, double gapSeconds)
+    : m_gapSeconds(gapSeconds), m_buckets(static_cast<std::size_t>(std::max(1, buckets))) {
     m_grid.origin = firstTime;
     m_grid.width = std::max(0.0, lastTime - firstTime) / static_cast<double>(m_buckets.size());
 }
@@ -23,9 +25,7 @@ void ReadingDigest::addReading(double time, const Values& values) {
     m_buckets[static_cast<std::size_t>(std::clamp(m_grid.position(time), 0.0, last))].add(time, values);
 
     const auto hour = static_cast<qint64>(std::floor(time * kHoursPerDay + kHourTolerance));
-    Bucket& hourBucket = m_hours[hour];
-    hourBucket.add(time, values);
-    hourBucket.firstTime = static_cast<double>(hour) / kHoursPerDay;
+    m_hours[hour].add(time, values);
 
     // Of readings stamped alike, the one read last counts as the last.
     if (m_total.readings == 0 || time >= m_lastTime) {
@@ -35,17 +35,35 @@ void ReadingDigest::addReading(double time, const Values& values) {
     m_total.add(time, values);
 }
 
+std::vector<ReadingDigest::Bucket>
+ReadingDigest::marked(const std::vector<const ReadingBucket*>& filled) const {
+    const LineBreaks breaks(m_gapSeconds, 0);
+    std::vector<Bucket> buckets;
+    buckets.reserve(filled.size());
+    for (const ReadingBucket* bucket : filled) {
+        Bucket row{*bucket};
+        row.afterGap = !buckets.empty() && breaks.between(buckets.back().lastTime, bucket->firstTime);
+        buckets.push_back(row);
+    }
+    return buckets;
+}
+
 std::vector<ReadingDigest::Bucket> ReadingDigest::thinned() const {
-    std::vector<Bucket> filled;
-    std::copy_if(m_buckets.begin(), m_buckets.end(), std::back_inserter(filled),
-                 [](const Bucket& bucket) { return bucket.readings > 0; });
-    return filled;
+    std::vector<const ReadingBucket*> filled;
+    for (const ReadingBucket& bucket : m_buckets)
+        if (bucket.readings > 0)
+            filled.push_back(&bucket);
+    return marked(filled);
 }
 
 std::vector<ReadingDigest::Bucket> ReadingDigest::hours() const {
-    std::vector<Bucket> hours;
-    hours.reserve(m_hours.size());
+    std::vector<const ReadingBucket*> filled;
+    filled.reserve(m_hours.size());
     for (const auto& [hour, bucket] : m_hours)
-        hours.push_back(bucket);
+        filled.push_back(&bucket);
+    std::vector<Bucket> hours = marked(filled);
+    auto hour = m_hours.begin();
+    for (Bucket& bucket : hours)
+        bucket.firstTime = static_cast<double>((hour++)->first) / kHoursPerDay;
     return hours;
 }

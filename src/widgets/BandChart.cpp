@@ -312,6 +312,14 @@ void BandChart::setDrawAllPoints(bool drawAll) {
         graph->setDrawAllPoints(drawAll);
 }
 
+void BandChart::setGap(double seconds) {
+    if (m_series[0]->gap() == seconds)
+        return;
+    for (BandGraph* graph : m_series)
+        graph->setGap(seconds);
+    requestRepaint();
+}
+
 QRect BandChart::bandRect(int lamp) const {
     return band(lamp)->rect();
 }

@@ -72,6 +72,8 @@ public:
     QString footText() const;
     void setDrawAllPoints(bool drawAll);
     bool drawAllPoints() const { return m_drawAll; }
+    // Lines break where consecutive readings are further apart than this; infinity joins them all.
+    void setGap(double seconds);
 
     // The pixel rectangle of a lamp's band: its time axis' span across, its value axis' span down.
     QRect bandRect(int lamp) const;

@@ -7,16 +7,22 @@
 #include "app/TesterPage.h"
 #include "datafile/DbConnection.h"
 #include "session/TesterSession.h"
+#include "util/DateTime.h"
 #include "widgets/BandChart.h"
+#include "widgets/BandGraph.h"
 #include "widgets/FileViewStrip.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <cmath>
 #include <gtest/gtest.h>
 
 namespace {
@@ -339,4 +345,90 @@ TEST_F(OpenCommand, CancelKeepsTheTypedSerialNumbersAndTheCaption) {
     EXPECT_EQ(page->session().connection()->database(), run);
     EXPECT_EQ(page->chart()->titleText(), title);
     EXPECT_TRUE(page->startButton()->isEnabled());
+}
+
+namespace {
+
+// Two runs of lamps warming up, 2026-03-02 from 09:00, with a pause of 25 minutes between them.
+constexpr double kSecond = 1.0 / 86400;
+constexpr int kReadingsPerRun = 90;
+constexpr int kStepSeconds = 10;
+constexpr int kPauseSeconds = 25 * 60;
+
+const double kFirstRun = DateTime::fromQDateTime(QDateTime(QDate(2026, 3, 2), QTime(9, 0)));
+const double kSecondRun = kFirstRun + ((kReadingsPerRun - 1) * kStepSeconds + kPauseSeconds) * kSecond;
+
+// Lamps warming up after each start, each at its own level.
+QString readingRow(double time, int i) {
+    QStringList values;
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        values.append(QString::number(
+            std::round(250.0 * lamp + 150 * (1 - std::exp(-i / 15.0)) + 10 * std::sin(i / 3.0 + lamp))));
+    return QStringLiteral("INSERT INTO SIGNALS VALUES (%1, %2)").arg(time, 0, 'f', 10).arg(values.join(", "));
+}
+
+} // namespace
+
+// A file of two runs with a pause between them: the lamps' lines break across the pause. The
+// page's chart is kept as chart-gap.png in the build's artifacts folder for the user guide.
+TEST_F(OpenCommand, TheLinesBreakAcrossThePauseBetweenTwoRunsAndNowhereElse) {
+    QStringList rows;
+    for (int lamp = 1; lamp <= 5; ++lamp)
+        rows.append(QStringLiteral("INSERT INTO LAMPS VALUES (%1, 'L%1', 'Hg', %2)")
+                        .arg(lamp)
+                        .arg(kFirstRun, 0, 'f', 6));
+    for (double start : {kFirstRun, kSecondRun})
+        for (int i = 0; i < kReadingsPerRun; ++i)
+            rows.append(readingRow(start + i * kStepSeconds * kSecond, i));
+    window->resize(1400, 860);
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    open(makeFile("two-runs", rows));
+    ASSERT_TRUE(prompts.errors.isEmpty()) << prompts.errors.join('\n').toStdString();
+    // Both runs across the chart, with a little room on either side.
+    const double lastOfFirst = kFirstRun + (kReadingsPerRun - 1) * kStepSeconds * kSecond;
+    page->chart()->setTimeRange(kFirstRun - 120 * kSecond,
+                                kSecondRun + (lastOfFirst - kFirstRun) + 120 * kSecond);
+    auto breaks = [&](int lamp) {
+        auto* graph = qobject_cast<BandGraph*>(page->chart()->series(lamp));
+        page->chart()->repaintNow();
+        QList<double> keys;
+        for (const QCPGraphData& point :
+             graph->drawnPoints(graph->data()->constBegin(), graph->data()->constEnd()))
+            if (std::isnan(point.value))
+                keys.append(point.key);
+        return keys;
+    };
+    for (bool drawAll : {false, true}) {
+        page->drawAllCheck()->setChecked(drawAll);
+        for (int lamp = 1; lamp <= 5; ++lamp) {
+            const QList<double> keys = breaks(lamp);
+            ASSERT_EQ(keys.size(), 1) << "lamp " << lamp << (drawAll ? " drawing all" : "");
+            EXPECT_GT(keys[0], lastOfFirst);
+            EXPECT_LT(keys[0], kSecondRun);
+        }
+    }
+
+    // On screen: nothing of lamp 1's red between the values its readings take over the middle of
+    // the pause, while its line crosses that stretch of the band within either run.
+    page->chart()->repaintNow();
+    const QImage shown = page->chart()->grab().toImage();
+    const QCPAxis* time = page->chart()->band(1)->axis(QCPAxis::atBottom);
+    const QCPAxis* value = page->chart()->lampAxis(1);
+    auto redIn = [&](double key) {
+        const int x = static_cast<int>(std::lround(time->coordToPixel(key)));
+        int red = 0;
+        for (int y = static_cast<int>(value->coordToPixel(600)); y <= value->coordToPixel(150); ++y) {
+            const QColor pixel = shown.pixelColor(x, y);
+            red += pixel.red() > pixel.green() + 60 && pixel.red() > pixel.blue() + 60 ? 1 : 0;
+        }
+        return red;
+    };
+    EXPECT_EQ(redIn((lastOfFirst + kSecondRun) / 2), 0) << "no line across the pause";
+    EXPECT_GT(redIn(kFirstRun + 400 * kSecond), 0) << "the first run's line";
+    EXPECT_GT(redIn(kSecondRun + 400 * kSecond), 0) << "the second run's line";
+
+    const QString artifacts = QStringLiteral(KANDELO_ARTIFACTS_DIR);
+    QDir().mkpath(artifacts);
+    EXPECT_TRUE(shown.save(QDir(artifacts).filePath(QStringLiteral("chart-gap.png"))));
 }

@@ -3,6 +3,7 @@
 #include "widgets/BandGraph.h"
 
 #include <QCheckBox>
+#include <cmath>
 
 namespace {
 
@@ -16,7 +17,9 @@ struct Point {
 } // namespace
 
 TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
-    chart().setTimeRange(0, 1);
+    // Ten minutes across, so that even the point far on follows within the gap and the line is
+    // one stretch.
+    chart().setTimeRange(0, 600.0 / 86400);
     chart().repaintNow();
     const QCPAxis* time = chart().timeAxis();
     const int left = chart().band(1)->rect().left();
@@ -56,4 +59,39 @@ TEST_F(DrawAll, ClearedDrawsOnlyTheFirstOfConsecutivePointsOnOnePixelColumn) {
     }
     page.drawAllCheck()->setChecked(true);
     EXPECT_TRUE(keepsEveryExtreme(5));
+}
+
+// While recording, a pause longer than the life gap breaks every lamp's line, drawn all or thinned;
+// a longer gap in the settings joins it again.
+TEST_F(DrawAll, APauseInARunBreaksTheLinesAsLongAsItIsLongerThanTheGap) {
+    startRun(at(10, 0));
+    for (int second = 0; second < 30; ++second)
+        readingAt(at(10, 0, second));
+    for (int second = 0; second < 30; ++second)
+        readingAt(at(10, 5, second));
+    // Ten minutes across: the pause spans many pixel columns.
+    chart().setTimeRange(at(10, 0), at(10, 10));
+    auto breaks = [&](int lamp) {
+        chart().repaintNow();
+        auto* graph = qobject_cast<BandGraph*>(chart().series(lamp));
+        QList<double> keys;
+        for (const QCPGraphData& point :
+             graph->drawnPoints(graph->data()->constBegin(), graph->data()->constEnd()))
+            if (std::isnan(point.value))
+                keys.append(point.key);
+        return keys;
+    };
+    for (bool drawAll : {true, false}) {
+        page.drawAllCheck()->setChecked(drawAll);
+        for (int lamp = 1; lamp <= 5; ++lamp) {
+            const QList<double> keys = breaks(lamp);
+            ASSERT_EQ(keys.size(), 1) << "lamp " << lamp;
+            EXPECT_GT(keys[0], at(10, 0, 29));
+            EXPECT_LT(keys[0], at(10, 5));
+        }
+    }
+    LifeSettings longGap;
+    longGap.gap = 600;
+    session.setLifeSettings(longGap);
+    EXPECT_TRUE(breaks(1).isEmpty());
 }

@@ -167,7 +167,7 @@ TEST(CsvUnits, IntervalsAreTheReportsThinnedBuckets) {
     }
     rows.push_back(*intervals.finish());
 
-    const std::vector<ReadingBucket> thinned = digest.thinned();
+    const std::vector<ReadingDigest::Bucket> thinned = digest.thinned();
     ASSERT_EQ(rows.size(), thinned.size());
     ASSERT_LT(thinned.size(), std::size_t(buckets));
     for (std::size_t i = 0; i < rows.size(); ++i) {

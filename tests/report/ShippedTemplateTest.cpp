@@ -283,6 +283,10 @@ TEST(ShippedTemplate, XlsReportOfAThousandHoursFitsItsSheets) {
     // Readings 20 minutes apart: the run's span is 1,000 hours.
     QString sql = QStringLiteral("UPDATE SIGNALS SET SIGNAL_TIME = 46000.25 + (SIGNAL_TIME - 46000.25) * 20");
     recorded.connection.executeDirect(sql);
+    // The thinned file stands for a run without pauses.
+    ReportSettings settings;
+    settings.life.gap = 20 * 60;
+    recorded.page = std::make_unique<DataFileReportPage>(*recorded.table, *recorded.query, settings);
     TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
     recorded.fill(report, QStringLiteral("Chart.template.xls"), QStringLiteral("long.xls"));
 

@@ -7,7 +7,10 @@
 #include "datafile/DbTable.h"
 #include "report/DataFileReportSets.h"
 #include "report/ReadingDigest.h"
+#include "report/TemplateReport.h"
 
+#include <QDateTime>
+#include <QJsonObject>
 #include <QTemporaryDir>
 #include <algorithm>
 #include <gtest/gtest.h>
@@ -91,6 +94,37 @@ double dayOf(const ReportValue& value) {
     return std::get<ReportDateTime>(value).days;
 }
 
+// Readings further apart than this (the default [LampLife] Gap) part the records with an empty one.
+constexpr qint64 kGapMilliseconds = 60000;
+
+bool isEmptyRecord(const std::vector<ReportValue>& record) {
+    return std::all_of(record.begin(), record.end(),
+                       [](const ReportValue& value) { return value == ReportValue{}; });
+}
+
+// The records of readings gathered in groups, in time order, with the empty record expected
+// before a group whose first reading came more than the gap after the previous group's last:
+// the index of each group's record.
+std::vector<std::size_t> recordsOfGroups(const std::vector<std::vector<const Reading*>>& groups,
+                                         const std::vector<std::vector<ReportValue>>& records) {
+    auto byTime = [](const Reading* a, const Reading* b) { return a->milliseconds < b->milliseconds; };
+    std::vector<std::size_t> indexes;
+    std::size_t index = 0;
+    const Reading* previousLast = nullptr;
+    for (const auto& group : groups) {
+        const auto [first, last] = std::minmax_element(group.begin(), group.end(), byTime);
+        if (previousLast && (*first)->milliseconds - previousLast->milliseconds > kGapMilliseconds) {
+            EXPECT_TRUE(index < records.size() && isEmptyRecord(records[index]))
+                << "an empty record at " << index;
+            ++index;
+        }
+        indexes.push_back(index++);
+        previousLast = *last;
+    }
+    EXPECT_EQ(records.size(), index);
+    return indexes;
+}
+
 // A data file holding the sample readings and a page over it, as the report command sees one.
 struct SampleFile : PageDataFile {
     std::vector<Reading> readings = sampleReadings();
@@ -136,16 +170,19 @@ TEST_P(ThinnedReadings, MatchADirectComputationOverTheFile) {
             &reading);
     }
     std::erase_if(buckets, [](const auto& bucket) { return bucket.empty(); });
-    ASSERT_EQ(records.size(), buckets.size());
-    EXPECT_LE(records.size(), static_cast<std::size_t>(points));
+    const std::vector<std::size_t> indexes = recordsOfGroups(buckets, records);
+    ASSERT_EQ(records.size(), indexes.back() + 1);
+    EXPECT_EQ(records.size() - buckets.size(), points == 1 ? 0u : 2u) << "the pauses before 9:00 and 11:00";
+    EXPECT_LE(buckets.size(), static_cast<std::size_t>(points));
     qint64 counted = 0;
-    for (std::size_t index = 0; index < buckets.size(); ++index) {
-        const auto& bucket = buckets[index];
+    for (std::size_t group = 0; group < buckets.size(); ++group) {
+        const auto& bucket = buckets[group];
+        const auto& record = records[indexes[group]];
         const Reading* earliest = *std::min_element(
             bucket.begin(), bucket.end(), [](auto* a, auto* b) { return a->milliseconds < b->milliseconds; });
-        EXPECT_NEAR(dayOf(records[index][0]), earliest->time(), 1e-9);
-        expectStatistics(bucket, records[index], 1, 3, true);
-        EXPECT_EQ(records[index][16], ReportValue{static_cast<double>(bucket.size())});
+        EXPECT_NEAR(dayOf(record[0]), earliest->time(), 1e-9);
+        expectStatistics(bucket, record, 1, 3, true);
+        EXPECT_EQ(record[16], ReportValue{static_cast<double>(bucket.size())});
         counted += static_cast<qint64>(bucket.size());
     }
     EXPECT_EQ(counted, static_cast<qint64>(file.readings.size()));
@@ -164,11 +201,14 @@ TEST(HourlyReadings, MatchADirectComputationOverTheFile) {
     std::map<qint64, std::vector<const Reading*>> hours;
     for (const Reading& reading : file.readings)
         hours[reading.milliseconds / kMillisecondsPerHour].push_back(&reading);
-    ASSERT_EQ(records.size(), hours.size());
-    EXPECT_EQ(records.size(), 6u) << "6, 7, 9, 11, 12 and 13 o'clock";
-    std::size_t index = 0;
+    std::vector<std::vector<const Reading*>> groups;
+    for (const auto& [hour, readings] : hours)
+        groups.push_back(readings);
+    const std::vector<std::size_t> indexes = recordsOfGroups(groups, records);
+    EXPECT_EQ(records.size(), 8u) << "6 and 7 o'clock, an empty row, 9, an empty row, 11, 12 and 13 o'clock";
+    std::size_t group = 0;
     for (const auto& [hour, readings] : hours) {
-        const auto& record = records[index++];
+        const auto& record = records[indexes[group++]];
         EXPECT_NEAR(dayOf(record[0]), kBaseDay + hour / 24.0, 1e-9);
         expectStatistics(readings, record, 1, 1, false);
         EXPECT_EQ(record[6], ReportValue{static_cast<double>(readings.size())});
@@ -232,3 +272,46 @@ TEST(ReadingDigest, ReadingsOnTheHourOpenIt) {
 }
 
 } // namespace
+
+// The shipped chart template filled from the file and read back: the empty rows that part the runs,
+// where a spreadsheet's chart breaks its lines, on the thinned readings' sheet and the hourly one.
+TEST(ThinnedReadingsWorkbook, EmptyRowsPartTheRunsInTheShippedTemplate) {
+    SampleFile file;
+    DataFileReportPage page(*file.table, *file.query);
+    page.openLampsQuery();
+    TemplateReport report(QStringLiteral(KANDELO_PROGRAM_DIR));
+    report.setDataSource(&page);
+    report.setTemplateFile(QStringLiteral("Chart.template.xlsx"));
+    report.setOutputFile(file.dir.filePath(QStringLiteral("report.xlsx")));
+    report.setValue(QStringLiteral("Current_Date"), ReportDateTime{46001.5});
+    report.setValue(QStringLiteral("ReportCaption"), QStringLiteral("long.fdb"));
+    report.run();
+    page.closeLampsQuery();
+    const QJsonObject book = dumpWorkbook(file.dir.filePath(QStringLiteral("report.xlsx")));
+
+    for (const QString sheet : {QStringLiteral("Readings"), QStringLiteral("Hourly")}) {
+        const int lastRow = at(book, {"sheets", sheet, "max_row"}).toInt();
+        QList<QDateTime> times;
+        QList<int> emptyAt; // the index in times of the row after each empty one
+        for (int row = 3; row <= lastRow; ++row) {
+            const QString address = QString::number(row);
+            const QJsonValue time = cell(book, sheet, "A" + address);
+            if (!time.isUndefined()) {
+                times.append(QDateTime::fromString(time.toString(), Qt::ISODate));
+                ASSERT_TRUE(times.back().isValid()) << sheet.toStdString() << " A" << row;
+                continue;
+            }
+            emptyAt.append(static_cast<int>(times.size()));
+            for (QChar column : QStringLiteral("BCDEFGHIJKLMNOPQ"))
+                EXPECT_TRUE(cell(book, sheet, column + address).isUndefined())
+                    << sheet.toStdString() << " " << column.toLatin1() << row << " of an empty row";
+        }
+        ASSERT_EQ(emptyAt.size(), 2) << sheet.toStdString() << ": the pauses before 9:00 and 11:00";
+        for (int after : emptyAt) {
+            ASSERT_GT(after, 0);
+            ASSERT_LT(after, times.size());
+            EXPECT_GT(times[after - 1].secsTo(times[after]), kGapMilliseconds / 1000) << sheet.toStdString();
+        }
+        EXPECT_EQ(times[emptyAt[1]].addSecs(1).time().hour(), 11) << sheet.toStdString();
+    }
+}
