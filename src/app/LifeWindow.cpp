@@ -68,7 +68,8 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, con
     m_plot->addGraph(); // B10 and B50
     m_plot->graph(2)->setName("B10 and B50 with 90 % bounds");
     m_plot->graph(2)->setLineStyle(QCPGraph::lsNone);
-    m_plot->graph(2)->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssDiamond, Qt::darkGreen, Qt::darkGreen, 9));
+    m_plot->graph(2)->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDiamond, Qt::darkGreen, Qt::darkGreen, 9));
     m_lifeBounds = new QCPErrorBars(m_plot->xAxis, m_plot->yAxis);
     m_lifeBounds->setDataPlottable(m_plot->graph(2));
     m_lifeBounds->setErrorType(QCPErrorBars::etKeyError);
@@ -108,6 +109,9 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, con
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_table);
     splitter->addWidget(m_plot);
+    // The paper needs the height to keep its percent labels apart; the table scrolls.
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(splitter, 1);
@@ -243,8 +247,9 @@ void LifeWindow::showFit() {
         double burnSeconds = 0;
         for (const FileLamp& lamp : m_lamps)
             burnSeconds += lamp.life.burnSeconds;
-        m_fitLabel->setText(QString("%1. Burn time: %2")
-                                .arg(LifeTableText::noFitText(m_lamps), LampStateText::durationText(burnSeconds)));
+        m_fitLabel->setText(
+            QString("%1. Burn time: %2")
+                .arg(LifeTableText::noFitText(m_lamps), LampStateText::durationText(burnSeconds)));
         return;
     }
     m_fitLabel->setText(QString("Weibull fit over %1 failures and %2 suspensions: shape %3, scale %4, %5, %6")

@@ -84,7 +84,8 @@ QString table(const std::vector<FileLamp>& lamps, const std::optional<WeibullEst
     }
     const auto duration = [](double hours) { return LampStateText::durationText(hours * kSecondsPerHour); };
     auto bounded = [&](double value, const std::pair<double, double>& bounds) {
-        return QString("%1  (90 %: %2 .. %3)").arg(duration(value), duration(bounds.first), duration(bounds.second));
+        return QString("%1  (90 %: %2 .. %3)")
+            .arg(duration(value), duration(bounds.first), duration(bounds.second));
     };
     text += QString("Weibull: %1 failures, %2 suspensions\n").arg(fit->failures).arg(fit->suspensions);
     text += QString("  shape beta   %1\n").arg(fit->shape, 0, 'g', 5);

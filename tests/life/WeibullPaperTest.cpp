@@ -92,7 +92,8 @@ TEST(WeibullPaperLayout, HoursAreMarkedAtRoundValuesOnALogScale) {
     const auto percent = WeibullPaper::percentTicks();
     EXPECT_EQ(labelsOf(percent), (QStringList{"1", "2", "5", "10", "20", "50", "63.2", "90", "99"}));
     for (const WeibullPaper::Tick& tick : percent)
-        EXPECT_NEAR(tick.position, WeibullPaper::paperY(tick.label.toDouble() / 100), 1e-12) << tick.label.toStdString();
+        EXPECT_NEAR(tick.position, WeibullPaper::paperY(tick.label.toDouble() / 100), 1e-12)
+            << tick.label.toStdString();
 }
 
 // B10 and B50 sit on the fitted line at 10 % and 50 % failed, their bars reach from the lower to
