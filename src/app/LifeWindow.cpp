@@ -15,6 +15,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -79,6 +80,7 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, con
     m_plot->legend->setVisible(true);
     m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     m_plot->setMinimumHeight(220);
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] { fitPercentLabels(); });
 
     m_addButton = new QPushButton("&Add File...", this);
     m_copyButton = new QPushButton("&Copy", this);
@@ -303,7 +305,6 @@ void LifeWindow::plotFailures() {
     m_lifeBounds->setData(below, above);
 
     m_plot->xAxis->setTicker(tickerOf(paper.timeTicks));
-    m_plot->yAxis->setTicker(tickerOf(paper.percentTicks));
     m_plot->xAxis->setRange(paper.xRange.first, paper.xRange.second);
     m_plot->yAxis->setRange(paper.yRange.first, paper.yRange.second);
     QString description = QString("%1 failures on Weibull paper, hours on a log scale against percent failed")
@@ -314,6 +315,23 @@ void LifeWindow::plotFailures() {
                                 lifeWithBounds("B50", m_fit->b50, m_fit->b50Bounds));
     m_plot->setAccessibleDescription(description);
     m_plot->replot();
+}
+
+void LifeWindow::fitPercentLabels() {
+    const double height = m_plot->axisRect()->height();
+    const double span = m_plot->yAxis->range().size();
+    if (!(height > 0) || !(span > 0))
+        return;
+    // The labels are digits, which reach no lower than the baseline: the ascent and a pixel apart
+    // keeps their ink apart.
+    const double labelHeight = QFontMetricsF(m_plot->yAxis->tickLabelFont()).ascent() + 1;
+    const auto ticks = WeibullPaper::percentTicks(labelHeight * span / height);
+    if (static_cast<int>(ticks.size()) != m_percentTickCount) {
+        m_percentTickCount = static_cast<int>(ticks.size());
+        m_plot->yAxis->setTicker(tickerOf(ticks));
+        // The ticks of this pass were made before the height was known.
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void LifeWindow::copyTable() {

@@ -71,6 +71,7 @@ private:
     QCustomPlot* m_plot = nullptr;
     QCPErrorBars* m_lifeBounds = nullptr;
     QList<QCPItemText*> m_lifeLabels;
+    int m_percentTickCount = -1;
     QPushButton* m_addButton = nullptr;
     QPushButton* m_copyButton = nullptr;
     QPushButton* m_saveButton = nullptr;
@@ -83,6 +84,8 @@ private:
     void showLamps();
     void showFit();
     void plotFailures();
+    // Leaves out percent labels that the plot's height would make overlap.
+    void fitPercentLabels();
 
     Prompts& m_prompts;
     LifeSettings m_settings;

@@ -44,10 +44,18 @@ std::vector<Tick> timeTicks(double lowHours, double highHours) {
     return ticks;
 }
 
-std::vector<Tick> percentTicks() {
+std::vector<Tick> percentTicks(double minimumGap) {
     std::vector<Tick> ticks;
-    for (double percent : {1.0, 2.0, 5.0, 10.0, 20.0, 50.0, 63.2, 90.0, 99.0})
-        ticks.push_back({paperY(percent / 100), QString::number(percent, 'g', 3)});
+    for (double percent : {10.0, 50.0, 63.2, 90.0, 1.0, 99.0, 20.0, 5.0, 2.0}) {
+        const double y = paperY(percent / 100);
+        const bool crowded = std::any_of(ticks.begin(), ticks.end(), [&](const Tick& kept) {
+            return std::abs(kept.position - y) < minimumGap;
+        });
+        if (!crowded)
+            ticks.push_back({y, QString::number(percent, 'g', 3)});
+    }
+    std::sort(ticks.begin(), ticks.end(),
+              [](const Tick& a, const Tick& b) { return a.position < b.position; });
     return ticks;
 }
 

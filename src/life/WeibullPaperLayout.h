@@ -39,8 +39,10 @@ struct Layout {
 // Hours at round values (1, 2, 5, 10, 20, 50, ...) between low and high, at x = ln(hours); over
 // more than four decades only the powers of ten, so that the labels never crowd.
 std::vector<Tick> timeTicks(double lowHours, double highHours);
-// 1, 2, 5, 10, 20, 50, 63.2 (where the scale lies), 90 and 99 % failed.
-std::vector<Tick> percentTicks();
+// 1, 2, 5, 10, 20, 50, 63.2 (where the scale lies), 90 and 99 % failed, in rising order. Where
+// two would lie closer than minimumGap (in paper y, as a label's height is on a short plot), the
+// one read more often stays: 10, 50, 63.2, 90, 1, 99, 20, 5, 2.
+std::vector<Tick> percentTicks(double minimumGap = 0);
 // The failures, the fitted line, B10 and B50 with their bounds, and ranges that hold them all.
 Layout layout(const std::vector<Point>& failures, const std::optional<WeibullEstimate>& fit);
 

@@ -78,6 +78,10 @@ QJsonArray readCsv(const QString& path) {
 
 class LifeWindowFiles : public ::testing::Test {
 protected:
+    QStringList percentLabels() const {
+        const auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(window->plot()->yAxis->ticker());
+        return ticker ? ticker->ticks().values() : QStringList{};
+    }
     void waitForReading() {
         ASSERT_TRUE(waitUntil([&] { return !window->reading(); }, 60000));
     }
@@ -142,9 +146,6 @@ TEST_F(LifeWindowFiles, TheLampsTheFitThePlotAndTheirTextsOverTwoFiles) {
     EXPECT_NEAR(b10 + window->lifeBounds()->data()->at(0).errorPlus, std::log(expected->b10Bounds.second),
                 1e-9);
     EXPECT_EQ(window->plot()->xAxis->label(), "Hours");
-    const auto percent = qSharedPointerDynamicCast<QCPAxisTickerText>(window->plot()->yAxis->ticker());
-    ASSERT_TRUE(percent);
-    EXPECT_EQ(percent->ticks().values(), (QStringList{"1", "2", "5", "10", "20", "50", "63.2", "90", "99"}));
     EXPECT_TRUE(window->plot()->accessibleDescription().contains("B50 "))
         << window->plot()->accessibleDescription().toStdString();
 
@@ -311,6 +312,7 @@ TEST_F(LifeWindowFiles, ThePictureOfTheProbabilityPaperForTheGuide) {
     ASSERT_TRUE(QDir().mkpath(KANDELO_ARTIFACTS));
     ASSERT_TRUE(picture.save(path));
     EXPECT_LT(QFileInfo(path).size(), 150 * 1024);
+    EXPECT_EQ(percentLabels(), (QStringList{"1", "2", "5", "10", "20", "50", "63.2", "90", "99"}));
     // The plot is drawn, not an empty frame: its points, line and life marks are all there.
     const QImage plot = window->plot()->grab().toImage().convertToFormat(QImage::Format_RGB32);
     int blue = 0, red = 0, green = 0;
@@ -325,4 +327,23 @@ TEST_F(LifeWindowFiles, ThePictureOfTheProbabilityPaperForTheGuide) {
     EXPECT_GT(blue, 20);
     EXPECT_GT(red, 100);
     EXPECT_GT(green, 50);
+
+    // A short window leaves out the percent labels that would overlap, keeping 10 and 50.
+    window->resize(900, 420);
+    QApplication::processEvents();
+    window->plot()->replot();
+    QApplication::processEvents();
+    const QStringList shortLabels = percentLabels();
+    EXPECT_LT(shortLabels.size(), 9);
+    EXPECT_TRUE(shortLabels.contains("10") && shortLabels.contains("50"))
+        << shortLabels.join(' ').toStdString();
+    const auto ticker = qSharedPointerDynamicCast<QCPAxisTickerText>(window->plot()->yAxis->ticker());
+    const QList<double> positions = ticker->ticks().keys();
+    // Digits: nothing below the baseline.
+    const int labelHeight = QFontMetrics(window->plot()->yAxis->tickLabelFont()).ascent();
+    for (qsizetype index = 1; index < positions.size(); ++index)
+        EXPECT_GE(std::abs(window->plot()->yAxis->coordToPixel(positions[index]) -
+                           window->plot()->yAxis->coordToPixel(positions[index - 1])),
+                  labelHeight)
+            << shortLabels.join(' ').toStdString();
 }
