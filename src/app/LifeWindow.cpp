@@ -6,6 +6,7 @@
 #include "life/LampStateText.h"
 #include "life/LifeTableText.h"
 #include "life/WeibullPaper.h"
+#include "life/WeibullPaperLayout.h"
 #include "util/ErrorGuard.h"
 #include "util/KandeloError.h"
 #include "util/Prompts.h"
@@ -14,6 +15,7 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QHeaderView>
@@ -39,10 +41,10 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, con
     setWindowTitle("Lamp Life");
     resize(900, 640);
 
-    m_table = new QTableWidget(0, LifeTableText::lampHeader().size(), this);
+    m_table = new QTableWidget(0, LifeTableText::shownHeader().size(), this);
     m_table->setObjectName("lifeTable");
     m_table->setAccessibleName("Lamps");
-    m_table->setHorizontalHeaderLabels(LifeTableText::lampHeader());
+    m_table->setHorizontalHeaderLabels(LifeTableText::shownHeader());
     m_table->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_table->horizontalHeader()->setStretchLastSection(true);
 
@@ -55,14 +57,30 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, con
     m_plot = new QCustomPlot(this);
     m_plot->setObjectName("weibullPlot");
     m_plot->setAccessibleName("Weibull probability plot");
-    m_plot->xAxis->setLabel("ln(hours)");
-    m_plot->yAxis->setLabel("ln(-ln(1 - F))");
+    m_plot->xAxis->setLabel("Hours");
+    m_plot->yAxis->setLabel("Failed (%)");
     m_plot->addGraph(); // the failures
+    m_plot->graph(0)->setName("Failures");
     m_plot->graph(0)->setLineStyle(QCPGraph::lsNone);
     m_plot->graph(0)->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, Qt::blue, Qt::white, 7));
     m_plot->addGraph(); // the fitted line
+    m_plot->graph(1)->setName("Weibull fit");
     m_plot->graph(1)->setPen(QPen(Qt::red, 2));
+    m_plot->addGraph(); // B10 and B50
+    m_plot->graph(2)->setName("B10 and B50 with 90 % bounds");
+    m_plot->graph(2)->setLineStyle(QCPGraph::lsNone);
+    m_plot->graph(2)->setScatterStyle(
+        QCPScatterStyle(QCPScatterStyle::ssDiamond, Qt::darkGreen, Qt::darkGreen, 9));
+    m_lifeBounds = new QCPErrorBars(m_plot->xAxis, m_plot->yAxis);
+    m_lifeBounds->setDataPlottable(m_plot->graph(2));
+    m_lifeBounds->setErrorType(QCPErrorBars::etKeyError);
+    m_lifeBounds->setPen(QPen(Qt::darkGreen, 1.5));
+    m_lifeBounds->setWhiskerWidth(10);
+    m_lifeBounds->removeFromLegend();
+    m_plot->legend->setVisible(true);
+    m_plot->axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
     m_plot->setMinimumHeight(220);
+    connect(m_plot, &QCustomPlot::afterLayout, this, [this] { fitPercentLabels(); });
 
     m_addButton = new QPushButton("&Add File...", this);
     m_copyButton = new QPushButton("&Copy", this);
@@ -93,6 +111,9 @@ LifeWindow::LifeWindow(QWidget* parent, Prompts& prompts, QThreadPool& pool, con
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(m_table);
     splitter->addWidget(m_plot);
+    // The paper needs the height to keep its percent labels apart; the table scrolls.
+    splitter->setStretchFactor(0, 2);
+    splitter->setStretchFactor(1, 3);
     auto* layout = new QVBoxLayout(this);
     layout->addLayout(buttons);
     layout->addWidget(splitter, 1);
@@ -193,7 +214,7 @@ void LifeWindow::showLamps() {
     m_fit = fitWeibull(DataFileLife::observationsInHours(m_lamps));
     m_table->setRowCount(static_cast<int>(m_lamps.size()));
     for (int row = 0; row < m_table->rowCount(); ++row) {
-        const QStringList cells = LifeTableText::lampRow(m_lamps[static_cast<std::size_t>(row)]);
+        const QStringList cells = LifeTableText::shownRow(m_lamps[static_cast<std::size_t>(row)]);
         for (int column = 0; column < cells.size(); ++column)
             m_table->setItem(row, column, new QTableWidgetItem(cells[column]));
     }
@@ -202,33 +223,49 @@ void LifeWindow::showLamps() {
     plotFailures();
 }
 
+namespace {
+
+QString hoursAsDuration(double hours) {
+    return LampStateText::durationText(hours * 3600);
+}
+
+QString lifeWithBounds(const QString& name, double life, const std::pair<double, double>& bounds) {
+    return QString("%1 %2 (90 %: %3 to %4)")
+        .arg(name, hoursAsDuration(life), hoursAsDuration(bounds.first), hoursAsDuration(bounds.second));
+}
+
+QSharedPointer<QCPAxisTickerText> tickerOf(const std::vector<WeibullPaper::Tick>& ticks) {
+    QSharedPointer<QCPAxisTickerText> ticker(new QCPAxisTickerText);
+    for (const WeibullPaper::Tick& tick : ticks)
+        ticker->addTick(tick.position, tick.label);
+    ticker->setSubTickCount(0);
+    return ticker;
+}
+
+} // namespace
+
 void LifeWindow::showFit() {
     if (!m_fit) {
         double burnSeconds = 0;
         for (const FileLamp& lamp : m_lamps)
             burnSeconds += lamp.life.burnSeconds;
         m_fitLabel->setText(
-            QString("%1. Burn hours: %2")
-                .arg(LifeTableText::noFitText(m_lamps), LampStateText::hoursText(burnSeconds)));
+            QString("%1. Burn time: %2")
+                .arg(LifeTableText::noFitText(m_lamps), LampStateText::durationText(burnSeconds)));
         return;
     }
-    const auto bounds = [](const std::pair<double, double>& range) {
-        return QString("%1 to %2").arg(range.first, 0, 'f', 1).arg(range.second, 0, 'f', 1);
-    };
-    m_fitLabel->setText(QString("Weibull fit over %1 failures and %2 suspensions: shape %3, scale %4 h, "
-                                "B10 %5 h (90 %: %6), B50 %7 h (90 %: %8)")
+    m_fitLabel->setText(QString("Weibull fit over %1 failures and %2 suspensions: shape %3, scale %4, %5, %6")
                             .arg(m_fit->failures)
                             .arg(m_fit->suspensions)
                             .arg(m_fit->shape, 0, 'f', 3)
-                            .arg(m_fit->scale, 0, 'f', 1)
-                            .arg(m_fit->b10, 0, 'f', 1)
-                            .arg(bounds(m_fit->b10Bounds))
-                            .arg(m_fit->b50, 0, 'f', 1)
-                            .arg(bounds(m_fit->b50Bounds)));
+                            .arg(hoursAsDuration(m_fit->scale),
+                                 lifeWithBounds("B10", m_fit->b10, m_fit->b10Bounds),
+                                 lifeWithBounds("B50", m_fit->b50, m_fit->b50Bounds)));
 }
 
 void LifeWindow::plotFailures() {
     const auto points = WeibullPaper::failurePoints(DataFileLife::observationsInHours(m_lamps));
+    const WeibullPaper::Layout paper = WeibullPaper::layout(points, m_fit);
     QVector<double> xs;
     QVector<double> ys;
     for (const WeibullPaper::Point& point : points) {
@@ -236,32 +273,83 @@ void LifeWindow::plotFailures() {
         ys.append(point.y);
     }
     m_plot->graph(0)->setData(xs, ys);
-    QVector<double> lineXs;
-    QVector<double> lineYs;
-    if (m_fit && !xs.isEmpty()) {
-        const auto [lowest, highest] = std::minmax_element(xs.begin(), xs.end());
-        // From 1 % to 99 % failed, or wider where the points lie wider.
-        const double first =
-            std::min(*lowest, std::log(m_fit->scale) + WeibullPaper::paperY(0.01) / m_fit->shape);
-        const double last =
-            std::max(*highest, std::log(m_fit->scale) + WeibullPaper::paperY(0.99) / m_fit->shape);
-        lineXs = {first, last};
-        lineYs = {WeibullPaper::fittedY(*m_fit, first), WeibullPaper::fittedY(*m_fit, last)};
+    xs.clear();
+    ys.clear();
+    for (const auto& [x, y] : paper.line) {
+        xs.append(x);
+        ys.append(y);
     }
-    m_plot->graph(1)->setData(lineXs, lineYs);
-    m_plot->rescaleAxes();
-    m_plot->xAxis->scaleRange(1.1);
-    m_plot->yAxis->scaleRange(1.1);
-    m_plot->setAccessibleDescription(QString("%1 failures on Weibull paper%2")
-                                         .arg(points.size())
-                                         .arg(m_fit ? " with the fitted line" : ""));
+    m_plot->graph(1)->setData(xs, ys);
+
+    QVector<double> markXs;
+    QVector<double> markYs;
+    QVector<double> below;
+    QVector<double> above;
+    for (QCPItemText* label : std::as_const(m_lifeLabels))
+        m_plot->removeItem(label);
+    m_lifeLabels.clear();
+    for (const WeibullPaper::LifeMark& mark : paper.marks) {
+        markXs.append(mark.x);
+        markYs.append(mark.y);
+        below.append(mark.x - mark.lowX);
+        above.append(mark.highX - mark.x);
+        auto* label = new QCPItemText(m_plot);
+        label->setText(mark.label);
+        label->position->setCoords(mark.x, mark.y);
+        label->setPositionAlignment(Qt::AlignRight | Qt::AlignBottom); // above left, clear of the rising line
+        label->setPadding(QMargins(0, 0, 6, 4));
+        label->setColor(Qt::darkGreen);
+        m_lifeLabels.append(label);
+    }
+    m_plot->graph(2)->setData(markXs, markYs);
+    m_lifeBounds->setData(below, above);
+
+    m_plot->xAxis->setTicker(tickerOf(paper.timeTicks));
+    m_plot->xAxis->setRange(paper.xRange.first, paper.xRange.second);
+    m_plot->yAxis->setRange(paper.yRange.first, paper.yRange.second);
+    QString description = QString("%1 failures on Weibull paper, hours on a log scale against percent failed")
+                              .arg(points.size());
+    if (m_fit)
+        description += QString(", with the fitted line and %1, %2")
+                           .arg(lifeWithBounds("B10", m_fit->b10, m_fit->b10Bounds),
+                                lifeWithBounds("B50", m_fit->b50, m_fit->b50Bounds));
+    m_plot->setAccessibleDescription(description);
     m_plot->replot();
+}
+
+void LifeWindow::fitPercentLabels() {
+    const double height = m_plot->axisRect()->height();
+    const double span = m_plot->yAxis->range().size();
+    if (!(height > 0) || !(span > 0))
+        return;
+    // The labels are digits, which reach no lower than the baseline: the ascent and a pixel apart
+    // keeps their ink apart.
+    const double labelHeight = QFontMetricsF(m_plot->yAxis->tickLabelFont()).ascent() + 1;
+    const auto ticks = WeibullPaper::percentTicks(labelHeight * span / height);
+    if (static_cast<int>(ticks.size()) != m_percentTickCount) {
+        m_percentTickCount = static_cast<int>(ticks.size());
+        m_plot->yAxis->setTicker(tickerOf(ticks));
+        // The ticks of this pass were made before the height was known.
+        m_plot->replot(QCustomPlot::rpQueuedReplot);
+    }
 }
 
 void LifeWindow::copyTable() {
     QGuiApplication::clipboard()->setText(
         LifeTableText::tabSeparated(LifeTableText::allRows(m_lamps, m_fit)));
 }
+
+namespace {
+
+void writeText(const QString& path, const QString& text) {
+    QFile file(path);
+    const QByteArray bytes = text.toUtf8();
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(bytes) != bytes.size() ||
+        !file.flush())
+        throw KandeloError(QString("Unable to write to %1: %2").arg(path, file.errorString()));
+}
+
+} // namespace
 
 void LifeWindow::saveCsv() {
     FileDialogSpec spec;
@@ -272,9 +360,9 @@ void LifeWindow::saveCsv() {
     const std::optional<FileDialogAnswer> answer = m_prompts.saveFile(spec);
     if (!answer)
         return;
-    QFile file(answer->path);
-    const QByteArray text = LifeTableText::commaSeparated(LifeTableText::allRows(m_lamps, m_fit)).toUtf8();
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text) != text.size() ||
-        !file.flush())
-        throw KandeloError(QString("Unable to write to %1: %2").arg(answer->path, file.errorString()));
+    // A CSV reader takes every line of a file for a row of one table, so the fit, whose rows have
+    // other columns, goes to a file of its own beside the table.
+    writeText(answer->path, LifeTableText::commaSeparated(LifeTableText::tableRows(m_lamps)));
+    writeText(LifeTableText::fitCsvPath(answer->path),
+              LifeTableText::commaSeparated(LifeTableText::fitRows(m_fit, m_lamps)));
 }

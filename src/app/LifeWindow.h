@@ -5,6 +5,7 @@
 #include "life/LifeSettings.h"
 #include "session/BackgroundJob.h"
 
+#include <QList>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
@@ -12,6 +13,8 @@
 #include <vector>
 
 class Prompts;
+class QCPErrorBars;
+class QCPItemText;
 class QCustomPlot;
 class QLabel;
 class QProgressBar;
@@ -37,7 +40,9 @@ public:
     void addFile(const QString& path);
     // Asks for a data file to add.
     void chooseFile();
+    // The table, then the fit in a block of its own, tab-separated for a spreadsheet.
     void copyTable();
+    // The table alone to the chosen file, and the fit to NAME-fit.csv beside it.
     void saveCsv();
 
     bool reading() const { return !m_readingFile.isEmpty(); }
@@ -47,6 +52,8 @@ public:
     QTableWidget* table() const { return m_table; }
     QLabel* fitLabel() const { return m_fitLabel; }
     QCustomPlot* plot() const { return m_plot; }
+    // B10 and B50 with their bounds on the plot.
+    QCPErrorBars* lifeBounds() const { return m_lifeBounds; }
     QPushButton* addButton() const { return m_addButton; }
     QPushButton* copyButton() const { return m_copyButton; }
     QPushButton* saveButton() const { return m_saveButton; }
@@ -62,6 +69,9 @@ private:
     QTableWidget* m_table = nullptr;
     QLabel* m_fitLabel = nullptr;
     QCustomPlot* m_plot = nullptr;
+    QCPErrorBars* m_lifeBounds = nullptr;
+    QList<QCPItemText*> m_lifeLabels;
+    int m_percentTickCount = -1;
     QPushButton* m_addButton = nullptr;
     QPushButton* m_copyButton = nullptr;
     QPushButton* m_saveButton = nullptr;
@@ -74,6 +84,8 @@ private:
     void showLamps();
     void showFit();
     void plotFailures();
+    // Leaves out percent labels that the plot's height would make overlap.
+    void fitPercentLabels();
 
     Prompts& m_prompts;
     LifeSettings m_settings;

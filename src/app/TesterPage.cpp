@@ -35,8 +35,10 @@ namespace {
 constexpr int kColumnWidth = 161;
 constexpr int kChartMinimumWidth = 300;
 constexpr int kSplitterHandleWidth = 5;
-// The widest life text a lamp shows: failed, after more burn hours than a test runs.
-const QString kLongestLifeText = QStringLiteral("FAILED 2026-12-13 14:02 after 99999.9 h");
+// The widest life texts a lamp shows: failed after more burn hours than a test runs, or after the
+// longest time still told in hours and minutes; which is wider depends on the font.
+const QString kLongestLifeTexts[] = {QStringLiteral("FAILED 2026-12-13 14:02 after 99999.9 h"),
+                                     QStringLiteral("FAILED 2026-12-13 14:02 after 9 h 59 min")};
 // A run's rows reach the grid a few times a second: each update costs the grid's accessibility
 // tree time in proportion to the rows it holds, which one update per row could not keep up with.
 constexpr int kGridAnnounceMs = 250;
@@ -260,8 +262,10 @@ QWidget* TesterPage::buildLeftColumn() {
     scroll->setWidget(panel);
     // As wide as the lists beside their labels and a failed lamp's life text need, so that no
     // text wraps and the column's height stays what the window can show.
-    const int lifeTextWidth = lifeLabel(1)->fontMetrics().horizontalAdvance(kLongestLifeText) +
-                              2 * column->contentsMargins().left();
+    int lifeTextWidth = 0;
+    for (const QString& text : kLongestLifeTexts)
+        lifeTextWidth = std::max(lifeTextWidth, lifeLabel(1)->fontMetrics().horizontalAdvance(text));
+    lifeTextWidth += 2 * column->contentsMargins().left();
     const int width = std::max({kColumnWidth, panel->sizeHint().width(), lifeTextWidth});
     scroll->setFixedWidth(width + scroll->verticalScrollBar()->sizeHint().width());
     return scroll;

@@ -19,10 +19,6 @@ QJsonArray boundsArray(const std::pair<double, double>& bounds) {
     return QJsonArray{bounds.first, bounds.second};
 }
 
-QString hoursText(double hours) {
-    return QString::number(hours, 'f', 1);
-}
-
 } // namespace
 
 namespace LifeReport {
@@ -66,18 +62,18 @@ QString table(const std::vector<FileLamp>& lamps, const std::optional<WeibullEst
                        .arg("Ch", 2)
                        .arg("SN", -10)
                        .arg("State", -10)
-                       .arg("Burn h", 10)
+                       .arg("Burn time", 10)
                        .arg("Failed at", -19)
-                       .arg("Life h", 10);
+                       .arg("Life", 10);
     for (const FileLamp& lamp : lamps) {
         text += QString("%1  %2  %3  %4  %5  %6  %7\n")
                     .arg(lamp.file, -30)
                     .arg(lamp.channel, 2)
                     .arg(lamp.serialNumber, -10)
                     .arg(LampStateText::stateWord(lamp.life.state), -10)
-                    .arg(hoursText(lamp.life.burnSeconds / kSecondsPerHour), 10)
+                    .arg(LampStateText::durationText(lamp.life.burnSeconds), 10)
                     .arg(lamp.life.failedAt ? isoTime(*lamp.life.failedAt) : QString("-"), -19)
-                    .arg(lamp.life.lifeSeconds ? hoursText(*lamp.life.lifeSeconds / kSecondsPerHour)
+                    .arg(lamp.life.lifeSeconds ? LampStateText::durationText(*lamp.life.lifeSeconds)
                                                : QString("-"),
                          10);
     }
@@ -86,13 +82,14 @@ QString table(const std::vector<FileLamp>& lamps, const std::optional<WeibullEst
         text += "Weibull: no fit (fewer than two failures); burn hours only.\n";
         return text;
     }
-    auto bounded = [](double value, const std::pair<double, double>& bounds) {
-        return QString("%1 h  (90 %: %2 .. %3 h)")
-            .arg(hoursText(value), hoursText(bounds.first), hoursText(bounds.second));
+    const auto duration = [](double hours) { return LampStateText::durationText(hours * kSecondsPerHour); };
+    auto bounded = [&](double value, const std::pair<double, double>& bounds) {
+        return QString("%1  (90 %: %2 .. %3)")
+            .arg(duration(value), duration(bounds.first), duration(bounds.second));
     };
     text += QString("Weibull: %1 failures, %2 suspensions\n").arg(fit->failures).arg(fit->suspensions);
     text += QString("  shape beta   %1\n").arg(fit->shape, 0, 'g', 5);
-    text += QString("  scale eta    %1 h\n").arg(hoursText(fit->scale));
+    text += QString("  scale eta    %1\n").arg(duration(fit->scale));
     text += QString("  B10 life     %1\n").arg(bounded(fit->b10, fit->b10Bounds));
     text += QString("  B50 life     %1\n").arg(bounded(fit->b50, fit->b50Bounds));
     return text;

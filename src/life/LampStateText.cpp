@@ -2,6 +2,9 @@
 
 #include "util/DateTime.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace LampStateText {
 
 namespace {
@@ -14,6 +17,18 @@ QString failedAtText(const LampLife& life) {
 
 QString hoursText(double seconds) {
     return QString::number(seconds / 3600.0, 'f', 1);
+}
+
+QString durationText(double seconds) {
+    if (!(seconds < 10 * 3600.0 - 30)) // what would round to ten hours or more; NaN too
+        return hoursText(seconds) + " h";
+    const long long wholeSeconds = std::llround(std::max(seconds, 0.0));
+    if (wholeSeconds < 60)
+        return QString("%1 s").arg(wholeSeconds);
+    const long long minutes = (wholeSeconds + 30) / 60;
+    if (minutes < 60)
+        return QString("%1 min").arg(minutes);
+    return QString("%1 h %2 min").arg(minutes / 60).arg(minutes % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString stateWord(LampState state) {
@@ -31,10 +46,10 @@ QString stateWord(LampState state) {
 QString stateLine(const LampLife& life) {
     switch (life.state) {
     case LampState::Failed:
-        return QString("FAILED %1 after %2 h")
-            .arg(failedAtText(life), hoursText(life.lifeSeconds.value_or(0)));
+        return QString("FAILED %1 after %2")
+            .arg(failedAtText(life), durationText(life.lifeSeconds.value_or(0)));
     case LampState::Burning:
-        return QString("burning %1 h").arg(hoursText(life.burnSeconds));
+        return QString("burning %1").arg(durationText(life.burnSeconds));
     case LampState::NotFitted:
         break;
     }
@@ -44,9 +59,9 @@ QString stateLine(const LampLife& life) {
 QString failureAlarm(int channel, const QString& serialNumber, const LampLife& life) {
     const QString serial = serialNumber.trimmed().isEmpty() ? QStringLiteral("no SN")
                                                             : QStringLiteral("SN ") + serialNumber.trimmed();
-    return QString("Lamp %1 (%2) failed at %3 after %4 h")
+    return QString("Lamp %1 (%2) failed at %3 after %4")
         .arg(channel)
-        .arg(serial, failedAtText(life), hoursText(life.lifeSeconds.value_or(0)));
+        .arg(serial, failedAtText(life), durationText(life.lifeSeconds.value_or(0)));
 }
 
 QString silenceAlarm(double silenceSeconds) {

@@ -3,14 +3,18 @@
 #include "life/LampStateText.h"
 #include "util/DateTime.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace LifeTableText {
 
 namespace {
 
 const QString kFailureTimeFormat = QStringLiteral("yyyy-MM-dd hh:mm:ss");
 
+// Ten significant digits: a second over a century of hours, and no binary noise in the cell.
 QString number(double value) {
-    return QString::number(value, 'f', 1);
+    return QString::number(value, 'g', 10);
 }
 
 // A text cell that a spreadsheet would take for a formula keeps its text: a serial number typed
@@ -49,15 +53,33 @@ QString csvCell(const QString& cell) {
     return '"' + QString(cell).replace('"', QStringLiteral("\"\"")) + '"';
 }
 
+QString failureTimeText(const FileLamp& lamp) {
+    return lamp.life.failedAt ? DateTime::formatTime(*lamp.life.failedAt, kFailureTimeFormat) : QString();
+}
+
 } // namespace
 
 QStringList lampHeader() {
     return {"File", "Channel", "SN", "State", "Burn hours", "Failure time"};
 }
 
+QStringList shownHeader() {
+    QStringList header = lampHeader();
+    header[4] = "Burn time";
+    return header;
+}
+
+QStringList shownRow(const FileLamp& lamp) {
+    return {lamp.file,
+            QString::number(lamp.channel),
+            lamp.serialNumber,
+            LampStateText::stateWord(lamp.life.state),
+            LampStateText::durationText(lamp.life.burnSeconds),
+            failureTimeText(lamp)};
+}
+
 QStringList lampRow(const FileLamp& lamp) {
-    const QString failedAt =
-        lamp.life.failedAt ? DateTime::formatTime(*lamp.life.failedAt, kFailureTimeFormat) : QString();
+    const QString failedAt = failureTimeText(lamp);
     return {textCell(lamp.file),
             QString::number(lamp.channel),
             textCell(lamp.serialNumber),
@@ -77,21 +99,31 @@ QList<QStringList> fitRows(const std::optional<WeibullEstimate>& fit, const std:
         double burnSeconds = 0;
         for (const FileLamp& lamp : lamps)
             burnSeconds += lamp.life.burnSeconds;
-        return {{noFitText(lamps)}, {"Burn hours", number(burnSeconds / 3600.0)}};
+        return {{"Weibull fit", noFitText(lamps)}, {"Burn hours", number(burnSeconds / 3600.0)}};
     }
     return {{"Weibull fit", "Value", "Lower 90 %", "Upper 90 %"},
             {"Failures", QString::number(fit->failures)},
             {"Suspensions", QString::number(fit->suspensions)},
-            {"Shape", QString::number(fit->shape, 'f', 3)},
+            {"Shape", number(fit->shape)},
             {"Scale hours", number(fit->scale)},
             {"B10 hours", number(fit->b10), number(fit->b10Bounds.first), number(fit->b10Bounds.second)},
             {"B50 hours", number(fit->b50), number(fit->b50Bounds.first), number(fit->b50Bounds.second)}};
 }
 
-QList<QStringList> allRows(const std::vector<FileLamp>& lamps, const std::optional<WeibullEstimate>& fit) {
+QList<QStringList> tableRows(const std::vector<FileLamp>& lamps) {
     QList<QStringList> rows{lampHeader()};
     for (const FileLamp& lamp : lamps)
         rows.append(lampRow(lamp));
+    return rows;
+}
+
+QString fitCsvPath(const QString& tablePath) {
+    const QFileInfo table(tablePath);
+    return table.dir().filePath(table.completeBaseName() + "-fit.csv");
+}
+
+QList<QStringList> allRows(const std::vector<FileLamp>& lamps, const std::optional<WeibullEstimate>& fit) {
+    QList<QStringList> rows = tableRows(lamps);
     rows.append(QStringList());
     rows.append(fitRows(fit, lamps));
     return rows;

@@ -77,7 +77,7 @@ void failEveryLamp(TesterPage* page) {
 TEST_F(PageLayout, TheLeftColumnNeverOverlapsAndScrollsWhenItDoesNotFit) {
     failEveryLamp(window->activeTester());
     for (int lamp = 1; lamp <= TesterPage::kLamps; ++lamp)
-        ASSERT_EQ(window->activeTester()->lifeLabel(lamp)->text(), "FAILED 2026-12-13 10:02 after 0.0 h");
+        ASSERT_EQ(window->activeTester()->lifeLabel(lamp)->text(), "FAILED 2026-12-13 10:02 after 2 min");
     const QSize minimum = window->minimumSize();
     ASSERT_GE(minimum.width(), 640);
     ASSERT_GE(minimum.height(), 400);

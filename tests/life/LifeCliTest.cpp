@@ -208,6 +208,18 @@ TEST_F(LifeCli, tableAndNoFitWithOneFailure) {
     EXPECT_TRUE(text.contains("C3")) << text.toStdString();
     EXPECT_TRUE(text.contains("not fitted"));
     EXPECT_TRUE(text.contains("no fit")) << text.toStdString();
+    // Lives of minutes read as minutes, not as "0.0" hours.
+    const QStringList lines = text.split('\n');
+    const auto lineOf = [&](const QString& serial) {
+        for (const QString& line : lines)
+            if (line.contains(" " + serial + " "))
+                return line.simplified();
+        return QString();
+    };
+    EXPECT_TRUE(lineOf("A4").contains(" failed 1 min ")) << text.toStdString();
+    EXPECT_TRUE(lineOf("A4").endsWith(" 1 min")) << text.toStdString();
+    EXPECT_TRUE(lineOf("A2").contains(" burning 4 min ")) << text.toStdString();
+    EXPECT_FALSE(text.contains("0.0")) << text.toStdString();
     const CliResult json = run({"life", "--settle", "100", "--json", "runs.fdb"});
     EXPECT_TRUE(QJsonDocument::fromJson(json.out).object()["weibull"].isNull());
 }

@@ -184,7 +184,7 @@ TEST_F(RecordCommand, alarmLinesCarryTheLampsSerialNumberTimeAndBurnHours) {
     startRecorder(recorder, {"--sn", "A1,B2,C3,D4,E5"});
     QString output;
     const QRegularExpression failure(
-        R"(ALARM Lamp 2 \(SN B2\) failed at \d{4}-\d\d-\d\d \d\d:\d\d after \d+\.\d h\n)");
+        R"(ALARM Lamp 2 \(SN B2\) failed at \d{4}-\d\d-\d\d \d\d:\d\d after (\d+ s|\d+ min|\d h \d\d min|\d+\.\d h)\n)");
     EXPECT_TRUE(eventually(
         [&] {
             recorder.waitForReadyRead(100);
