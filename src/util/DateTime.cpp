@@ -5,7 +5,6 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
 constexpr double kMsPerDay = 86400000.0;
 } // namespace
 
@@ -13,7 +12,7 @@ namespace DateTime {
 
 double fromQDateTime(const QDateTime& local) {
     // The wall-clock reading counts, not the UTC instant: days and time of day as the clock shows.
-    return fromMilliseconds(kEpoch.daysTo(local.date()) * static_cast<qint64>(kMsPerDay) +
+    return fromMilliseconds(DayNumber::dayOfDate(local.date()) * static_cast<qint64>(kMsPerDay) +
                             local.time().msecsSinceStartOfDay());
 }
 

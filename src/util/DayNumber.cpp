@@ -3,7 +3,10 @@
 #include <cmath>
 
 namespace {
-const QDate kEpoch(1899, 12, 30);
+// 1899-12-30 as a Julian day. A constant rather than a QDate object, which would be built at
+// start-up in an order the language leaves open: a day number taken by another file's start-up
+// code came out as a Julian day.
+constexpr qint64 kEpochJulianDay = 2415019;
 constexpr qint64 kMsPerDay = 86400000;
 } // namespace
 
@@ -21,7 +24,11 @@ DayAndTime split(double days) {
 }
 
 QDate dateOfDay(qint64 day) {
-    return kEpoch.addDays(day);
+    return QDate::fromJulianDay(kEpochJulianDay + day);
+}
+
+qint64 dayOfDate(const QDate& date) {
+    return date.toJulianDay() - kEpochJulianDay;
 }
 
 } // namespace DayNumber

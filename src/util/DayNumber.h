@@ -16,5 +16,6 @@ struct DayAndTime {
 // Rounded to the millisecond; a time that rounds up to midnight belongs to the next day.
 DayAndTime split(double days);
 QDate dateOfDay(qint64 day);
+qint64 dayOfDate(const QDate& date);
 
 } // namespace DayNumber
