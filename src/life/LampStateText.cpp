@@ -49,7 +49,11 @@ QString stateLine(const LampLife& life) {
         return QString("FAILED %1 after %2")
             .arg(failedAtText(life), durationText(life.lifeSeconds.value_or(0)));
     case LampState::Burning:
-        return QString("burning %1").arg(durationText(life.burnSeconds));
+        // A running count changes its text once a minute, not every second: each change of the
+        // five lamps' texts is a change assistive technology hears of, and one each second
+        // drowned the alarm's announcement.
+        return QString("burning %1")
+            .arg(life.burnSeconds < 60 ? QStringLiteral("under 1 min") : durationText(life.burnSeconds));
     case LampState::NotFitted:
         break;
     }

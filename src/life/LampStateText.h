@@ -9,7 +9,8 @@ namespace LampStateText {
 
 // "burning", "failed", "not fitted".
 QString stateWord(LampState state);
-// "burning 123.4 h", "FAILED 2026-12-13 14:02 after 512.3 h", "burning 2 h 05 min" or "not fitted".
+// "burning 123.4 h", "FAILED 2026-12-13 14:02 after 512.3 h", "burning 2 h 05 min", "burning under
+// 1 min" or "not fitted".
 QString stateLine(const LampLife& life);
 // Burn hours with one decimal, always with a point so a spreadsheet reads them alike everywhere.
 QString hoursText(double seconds);

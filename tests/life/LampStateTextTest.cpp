@@ -27,7 +27,9 @@ TEST(LampStateText, EachStateReadsAsTheOperatorSeesIt) {
         {"not fitted", LampLife{}, "not fitted"},
         {"burning rounds to a tenth", LampLife{LampState::Burning, 123.45 * 3600 + 1, {}, {}},
          "burning 123.5 h"},
-        {"burning from zero", LampLife{LampState::Burning, 0, {}, {}}, "burning 0 s"},
+        {"burning from zero", LampLife{LampState::Burning, 0, {}, {}}, "burning under 1 min"},
+        {"burning to the minute", LampLife{LampState::Burning, 59.6, {}, {}}, "burning under 1 min"},
+        {"burning a minute", LampLife{LampState::Burning, 61, {}, {}}, "burning 1 min"},
         // The life up to the failure counts, not the burn time a flicker back added later.
         {"failed", failed, "FAILED 2026-12-13 14:02 after 512.3 h"},
         {"a short life in minutes", LampLife{LampState::Failed, 3600, failureTime(), 12 * 60 + 10},
