@@ -1,5 +1,6 @@
 #include "DataFiles.h"
 #include "FakeClock.h"
+#include "LineBreakKeys.h"
 #include "ScriptedPrompts.h"
 
 #include "app/MainWindow.h"
@@ -389,16 +390,7 @@ TEST_F(OpenCommand, TheLinesBreakAcrossThePauseBetweenTwoRunsAndNowhereElse) {
     const double lastOfFirst = kFirstRun + (kReadingsPerRun - 1) * kStepSeconds * kSecond;
     page->chart()->setTimeRange(kFirstRun - 120 * kSecond,
                                 kSecondRun + (lastOfFirst - kFirstRun) + 120 * kSecond);
-    auto breaks = [&](int lamp) {
-        auto* graph = qobject_cast<BandGraph*>(page->chart()->series(lamp));
-        page->chart()->repaintNow();
-        QList<double> keys;
-        for (const QCPGraphData& point :
-             graph->drawnPoints(graph->data()->constBegin(), graph->data()->constEnd()))
-            if (std::isnan(point.value))
-                keys.append(point.key);
-        return keys;
-    };
+    auto breaks = [&](int lamp) { return lineBreakKeys(*page->chart(), lamp); };
     for (bool drawAll : {false, true}) {
         page->drawAllCheck()->setChecked(drawAll);
         for (int lamp = 1; lamp <= 5; ++lamp) {

@@ -1,4 +1,5 @@
 #include "ChartPageFixture.h"
+#include "LineBreakKeys.h"
 
 #include "widgets/BandGraph.h"
 
@@ -71,16 +72,7 @@ TEST_F(DrawAll, APauseInARunBreaksTheLinesAsLongAsItIsLongerThanTheGap) {
         readingAt(at(10, 5, second));
     // Ten minutes across: the pause spans many pixel columns.
     chart().setTimeRange(at(10, 0), at(10, 10));
-    auto breaks = [&](int lamp) {
-        chart().repaintNow();
-        auto* graph = qobject_cast<BandGraph*>(chart().series(lamp));
-        QList<double> keys;
-        for (const QCPGraphData& point :
-             graph->drawnPoints(graph->data()->constBegin(), graph->data()->constEnd()))
-            if (std::isnan(point.value))
-                keys.append(point.key);
-        return keys;
-    };
+    auto breaks = [&](int lamp) { return lineBreakKeys(chart(), lamp); };
     for (bool drawAll : {true, false}) {
         page.drawAllCheck()->setChecked(drawAll);
         for (int lamp = 1; lamp <= 5; ++lamp) {
