@@ -68,7 +68,7 @@ install(FILES ${CMAKE_BINARY_DIR}/copyright ${PROJECT_SOURCE_DIR}/README.md
               ${PROJECT_SOURCE_DIR}/docs/user-guide.md ${PROJECT_SOURCE_DIR}/docs/report-templates.md
               ${PROJECT_SOURCE_DIR}/docs/screenshot-run.png ${PROJECT_SOURCE_DIR}/docs/about-box.png
               ${PROJECT_SOURCE_DIR}/docs/chart-whole-test.png ${PROJECT_SOURCE_DIR}/docs/chart-gap.png
-              ${PROJECT_SOURCE_DIR}/docs/lamp-life.png
+              ${PROJECT_SOURCE_DIR}/docs/lamp-life.png ${PROJECT_SOURCE_DIR}/docs/csv-export.png
         DESTINATION ${kandelo_doc_dir})
 # The guide's pictures lie beside it; the README, written to be read at the top of the sources,
 # finds its picture under docs/.

@@ -102,6 +102,7 @@ TEST_F(CsvCommand, TheQuestionOffersThreeChoicesAndCancelWritesNothing) {
         QStringList choices;
         bool allFirst = false, minutesOffFirst = false, minutesOnWithInterval = false;
         QStringList unnamed;
+        bool pictureSaved = false;
     } seen;
     exportCsv(
         [&](QDialog& dialog) {
@@ -113,6 +114,11 @@ TEST_F(CsvCommand, TheQuestionOffersThreeChoicesAndCancelWritesNothing) {
             seen.minutesOffFirst = !question.minutesBox()->isEnabled();
             question.intervalButton()->click();
             seen.minutesOnWithInterval = question.minutesBox()->isEnabled();
+            // The user guide's picture of the question, with the interval chosen.
+            QDir().mkpath(QStringLiteral(KANDELO_ARTIFACTS_DIR));
+            question.adjustSize();
+            seen.pictureSaved = question.grab().toImage().save(
+                QDir(QStringLiteral(KANDELO_ARTIFACTS_DIR)).filePath(QStringLiteral("csv-export.png")));
             // Buttons are read by their text; the minutes box has no text of its own.
             for (QAbstractButton* button : question.findChildren<QAbstractButton*>())
                 if (button->text().isEmpty() && button->accessibleName().isEmpty())
@@ -129,6 +135,7 @@ TEST_F(CsvCommand, TheQuestionOffersThreeChoicesAndCancelWritesNothing) {
     EXPECT_TRUE(seen.allFirst);
     EXPECT_TRUE(seen.minutesOffFirst);
     EXPECT_TRUE(seen.minutesOnWithInterval);
+    EXPECT_TRUE(seen.pictureSaved);
     EXPECT_EQ(seen.unnamed, QStringList{}) << "every control has a name";
     EXPECT_EQ(prompts.fileDialogs.size(), 1u) << "no save dialog after Cancel, only the fixture's Open";
 
